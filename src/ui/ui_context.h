@@ -1,0 +1,20 @@
+#pragma once
+// What the window shell hands the application every frame besides the toolkit's own context.
+
+#include <imgui.h>
+
+#include "ui/frame_recorder.h"
+#include "ui/glyph_set.h"
+#include "ui/texture_registry.h"
+
+namespace zintara::ui {
+
+struct UiContext {
+    TextureRegistry& textures;
+    GlyphSet& glyphs;                      // characters the font atlas must hold
+    ImFont* monospace = nullptr;           // null: the body font stands in
+    float display_scale = 1.0f;            // pixels per point
+    FrameRecorder* recorder = nullptr;     // set by tests only
+};
+
+}  // namespace zintara::ui

@@ -1,0 +1,52 @@
+#include "ui/widgets.h"
+
+#include <imgui_internal.h>
+
+#include <string>
+
+namespace zintara::ui {
+
+namespace {
+
+void record(UiContext& ui, WidgetKind kind, std::string_view text) {
+    if (ui.recorder == nullptr) return;
+    const ImGuiWindow* window = ImGui::GetCurrentWindowRead();
+    const bool in_tooltip = (window->Flags & ImGuiWindowFlags_Tooltip) != 0;
+    ui.recorder->widgets.push_back(RecordedWidget{kind, std::string(text), ImGui::GetItemRectMin(),
+                                                  ImGui::GetItemRectMax(), in_tooltip});
+}
+
+}  // namespace
+
+void label(UiContext& ui, std::string_view text) {
+    ui.glyphs.note(text);
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    record(ui, WidgetKind::Label, text);
+}
+
+void mono_label(UiContext& ui, std::string_view text) {
+    ui.glyphs.note(text);
+    if (ui.monospace != nullptr) ImGui::PushFont(ui.monospace);
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    if (ui.monospace != nullptr) ImGui::PopFont();
+    record(ui, WidgetKind::MonoLabel, text);
+}
+
+bool button(UiContext& ui, std::string_view caption) {
+    const std::string text(caption);
+    const bool clicked = ImGui::Button(text.c_str());
+    record(ui, WidgetKind::Button, caption);
+    return clicked;
+}
+
+void image(UiContext& ui, const TextureHandle& texture, ImVec2 size) {
+    ImGui::Image(texture.id, size);
+    record(ui, WidgetKind::Image, "image");
+}
+
+void separator(UiContext& ui) {
+    ImGui::Separator();
+    record(ui, WidgetKind::Separator, "");
+}
+
+}  // namespace zintara::ui

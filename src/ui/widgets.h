@@ -1,0 +1,22 @@
+#pragma once
+// The toolkit's standard widgets as the application uses them. Each notes the characters it
+// shows (so the font atlas can grow) and reports itself to a test's recorder when one is set.
+
+#include <string_view>
+
+#include "ui/ui_context.h"
+
+namespace zintara::ui {
+
+// A plain text label in the body font.
+void label(UiContext& ui, std::string_view text);
+// A text label in the monospace font.
+void mono_label(UiContext& ui, std::string_view text);
+// A button; true in the frame in which it is activated (pointer click or keyboard).
+bool button(UiContext& ui, std::string_view caption);
+// An image of a texture at a size in points, reacting only to hovering.
+void image(UiContext& ui, const TextureHandle& texture, ImVec2 size);
+// The default separator: horizontal in a vertical layout, vertical in a horizontal one.
+void separator(UiContext& ui);
+
+}  // namespace zintara::ui
