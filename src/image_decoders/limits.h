@@ -12,8 +12,12 @@ namespace zintara::image {
 // the cap passes), or when the product overflows.
 inline std::optional<Error> check_memory_cap(uint64_t width, uint64_t height,
                                              uint64_t bytes_per_pixel, uint64_t cap) {
-    unsigned __int128 total = static_cast<unsigned __int128>(width) * height * bytes_per_pixel;
-    if (total > cap) return Error{ErrorKind::Limit, "decoded image exceeds the memory cap"};
+    uint64_t pixels = 0;
+    uint64_t total = 0;
+    if (__builtin_mul_overflow(width, height, &pixels) ||
+        __builtin_mul_overflow(pixels, bytes_per_pixel, &total) || total > cap) {
+        return Error{ErrorKind::Limit, "decoded image exceeds the memory cap"};
+    }
     return std::nullopt;
 }
 
