@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Runs one fuzz target briefly: first over its seed corpus and every known crasher, then fuzzing
+# for a few seconds. New inputs go to a temporary folder, never into the repository.
+set -euo pipefail
+target=$1 corpus=$2 seconds=${3:-10}
+crashers="$(dirname "$0")/crashers/$(basename "$target")"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+if [ -d "$crashers" ] && [ -n "$(ls -A "$crashers")" ]; then
+    "$target" -runs=0 "$crashers"/*
+fi
+"$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 "$work" "$corpus" 2>&1 | tail -3
