@@ -7,7 +7,7 @@ namespace zintara {
 
 // One pair of same-named files, one in folder A and one in folder B.
 struct File {
-    std::string name;  // the entry's exact name bytes (not always valid UTF-8)
+    std::string name;     // the entry's exact name bytes (not always valid UTF-8)
     uint64_t size_a = 0;  // KiB, rounded down
     std::string date_a;   // "%T %m/%d/%Y", local time
     uint64_t size_b = 0;

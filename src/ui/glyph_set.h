@@ -9,7 +9,7 @@
 namespace zintara::ui {
 
 class GlyphSet {
-public:
+  public:
     GlyphSet();
     // Notes every character of a UTF-8 text (invalid bytes stand for U+FFFD).
     void note(std::string_view utf8);
@@ -19,7 +19,7 @@ public:
     std::vector<ImWchar> ranges() const;
     bool contains(char32_t codepoint) const;
 
-private:
+  private:
     std::vector<bool> seen_;  // indexed by codepoint, within what the toolkit can render
     bool changed_ = false;
 };

@@ -18,7 +18,7 @@ struct TextureHandle {
 };
 
 class TextureRegistry {
-public:
+  public:
     virtual ~TextureRegistry() = default;
     // Takes the pixels. `name` only serves diagnostics.
     virtual TextureHandle register_texture(std::string_view name, image::RgbaImage image) = 0;

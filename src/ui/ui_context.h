@@ -11,10 +11,10 @@ namespace zintara::ui {
 
 struct UiContext {
     TextureRegistry& textures;
-    GlyphSet& glyphs;                      // characters the font atlas must hold
-    ImFont* monospace = nullptr;           // null: the body font stands in
-    float display_scale = 1.0f;            // pixels per point
-    FrameRecorder* recorder = nullptr;     // set by tests only
+    GlyphSet& glyphs;                   // characters the font atlas must hold
+    ImFont* monospace = nullptr;        // null: the body font stands in
+    float display_scale = 1.0f;         // pixels per point
+    FrameRecorder* recorder = nullptr;  // set by tests only
 };
 
 }  // namespace zintara::ui

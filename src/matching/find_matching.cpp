@@ -1,0 +1,70 @@
+#include "matching/find_matching.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_set>
+
+#include "matching/date_text.h"
+#include "matching/folder_listing.h"
+
+namespace zintara {
+
+namespace {
+
+bool is_directory(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The entry's own status (a link's, not its target's); false if it cannot be read.
+bool read_status(int folder_fd, const std::string& name, struct stat& status) {
+    return fstatat(folder_fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+uint64_t whole_kib(off_t bytes) { return static_cast<uint64_t>(bytes) >> 10; }
+
+}  // namespace
+
+std::optional<std::string> find_matching(const std::string& path_a, const std::string& path_b,
+                                         std::vector<File>& files) {
+    files.clear();
+    if (!is_directory(path_a)) return "Path A isn't a directory";
+    if (!is_directory(path_b)) return "Path B isn't a directory";
+
+    const FolderListing folder_a(path_a);
+    if (!folder_a.ok()) return "Cannot list folder A: " + folder_a.error();
+    const FolderListing folder_b(path_b);
+    if (!folder_b.ok()) return "Cannot list folder B: " + folder_b.error();
+
+    // An index over folder A's names keeps pairing linear in the number of entries.
+    const std::unordered_set<std::string_view> names_a(folder_a.names().begin(),
+                                                       folder_a.names().end());
+    std::vector<const std::string*> shared;
+    for (const std::string& name : folder_b.names()) {
+        if (names_a.contains(name)) shared.push_back(&name);
+    }
+
+    files.reserve(shared.size());
+    for (const std::string* name : shared) {
+        struct stat status_a {};
+        struct stat status_b {};
+        if (!read_status(folder_a.fd(), *name, status_a) ||
+            !read_status(folder_b.fd(), *name, status_b)) {
+            continue;  // vanished since the listing
+        }
+        // A name that became a directory since the listing is no pair either.
+        if (S_ISDIR(status_a.st_mode) || S_ISDIR(status_b.st_mode)) continue;
+        files.push_back(
+            File{*name, whole_kib(status_a.st_size), format_local_time(status_a.st_mtim.tv_sec),
+                 whole_kib(status_b.st_size), format_local_time(status_b.st_mtim.tv_sec)});
+    }
+    // std::string compares as unsigned bytes, a proper prefix first.
+    std::sort(files.begin(), files.end(),
+              [](const File& left, const File& right) { return left.name < right.name; });
+    return std::nullopt;
+}
+
+}  // namespace zintara

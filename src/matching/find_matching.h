@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "matching/file.h"
+
+namespace zintara {
+
+// Pairs the entries that folder A and folder B both hold directly under the same name (exact
+// bytes; entries that are directories never pair), reads each side's own size and date (links
+// are not followed) and sorts the pairs by name, byte by byte.
+//
+// `files` is emptied first and then holds exactly the pairs found. Returns a message when the
+// search could not run: "Path A isn't a directory", "Path B isn't a directory", or a folder
+// that could not be listed; `files` stays empty then. An entry whose status cannot be read
+// (it vanished meanwhile) is left out.
+std::optional<std::string> find_matching(const std::string& path_a, const std::string& path_b,
+                                         std::vector<File>& files);
+
+}  // namespace zintara

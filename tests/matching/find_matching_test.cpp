@@ -1,0 +1,193 @@
+#include "matching/find_matching.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
+
+namespace zintara {
+namespace {
+
+using testing::TempFolder;
+namespace fs = std::filesystem;
+
+std::vector<std::string> names_of(const std::vector<File>& files) {
+    std::vector<std::string> names;
+    for (const auto& file : files) names.push_back(file.name);
+    return names;
+}
+
+void set_mtime_no_follow(const fs::path& path, std::time_t seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+class FindMatchingTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("TZ", "UTC0", 1);
+        tzset();
+    }
+    std::optional<std::string> search() { return find_matching(a.str(), b.str(), files); }
+
+    TempFolder a;
+    TempFolder b;
+    std::vector<File> files;
+};
+
+TEST_F(FindMatchingTest, PairsOnlyNamesBothFoldersHoldAsNonDirectories) {
+    for (const auto* name : {"both.txt", "only-a.txt", ".hidden", "Photo.JPG", "caf\xc3\xa9"})
+        a.write(name, 1);
+    for (const auto* name : {"both.txt", "only-b.txt", ".hidden", "photo.jpg", "cafe\xcc\x81"})
+        b.write(name, 1);
+    // A directory against a file, two directories, and a file inside a subfolder.
+    a.make_folder("mixed");
+    b.write("mixed", 1);
+    a.make_folder("sub");
+    b.make_folder("sub");
+    a.write("sub/inner.txt", 1);
+    b.write("sub/inner.txt", 1);
+
+    EXPECT_EQ(search(), std::nullopt);
+    EXPECT_EQ(names_of(files), (std::vector<std::string>{".hidden", "both.txt"}));
+}
+
+TEST_F(FindMatchingTest, EmptyFoldersGiveAnEmptyListAndNoMessage) {
+    EXPECT_EQ(search(), std::nullopt);
+    EXPECT_TRUE(files.empty());
+    b.write("x", 1);
+    EXPECT_EQ(search(), std::nullopt);
+    EXPECT_TRUE(files.empty());
+}
+
+TEST_F(FindMatchingTest, SizesAreWholeKibibytesRoundedDown) {
+    const std::pair<size_t, uint64_t> cases[] = {{0, 0},    {1023, 0}, {1024, 1},
+                                                 {1535, 1}, {2048, 2}, {1048576, 1024}};
+    for (const auto& [bytes, kib] : cases) {
+        const auto name = std::to_string(bytes);
+        a.write(name, bytes);
+        b.write(name, 1024 * 3);
+    }
+    ASSERT_EQ(search(), std::nullopt);
+    ASSERT_EQ(files.size(), std::size(cases));
+    for (const auto& [bytes, kib] : cases) {
+        const auto it = std::find_if(files.begin(), files.end(), [&](const File& file) {
+            return file.name == std::to_string(bytes);
+        });
+        ASSERT_NE(it, files.end());
+        EXPECT_EQ(it->size_a, kib) << bytes << " bytes";
+        EXPECT_EQ(it->size_b, 3u);
+    }
+}
+
+TEST_F(FindMatchingTest, SortsNamesByUnsignedBytes) {
+    const std::vector<std::string> sorted = {"B.txt",  "a.txt", "abc",          "abcd",
+                                             "file10", "file2", "\xc3\xa9mile", "\xff-raw"};
+    for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) {
+        a.write(*it, 1);
+        b.write(*it, 1);
+    }
+    ASSERT_EQ(search(), std::nullopt);
+    EXPECT_EQ(names_of(files), sorted);
+}
+
+TEST_F(FindMatchingTest, SymbolicLinkPairsWithItsOwnSizeAndDate) {
+    const auto target = a.write("target.bin", 5000);
+    fs::create_symlink(target, a / "photo.png");
+    fs::create_directory_symlink(a.path(), a / "folder-link");
+    set_mtime_no_follow(a / "photo.png", 1000000000);  // 01:46:40 09/09/2001 UTC
+    b.write("photo.png", 4096);
+    b.write("folder-link", 2048);
+
+    ASSERT_EQ(search(), std::nullopt);
+    ASSERT_EQ(names_of(files), (std::vector<std::string>{"folder-link", "photo.png"}));
+    const File& link = files[1];
+    EXPECT_EQ(link.size_a, target.string().size() >> 10);  // the link's own length, not 5000
+    EXPECT_EQ(link.date_a, "01:46:40 09/09/2001");
+    EXPECT_EQ(link.size_b, 4u);
+}
+
+TEST_F(FindMatchingTest, NamedPipesAndNonUtf8NamesPairByExactBytes) {
+    ASSERT_EQ(mkfifo((a / "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((b / "pipe").c_str(), 0600), 0);
+    const std::string latin1_name = "caf\xe9.png";  // not UTF-8
+    a.write(latin1_name, 10);
+    b.write(latin1_name, 10);
+
+    ASSERT_EQ(search(), std::nullopt);
+    EXPECT_EQ(names_of(files), (std::vector<std::string>{latin1_name, "pipe"}));
+    EXPECT_TRUE(fs::exists(a / files[0].name));
+}
+
+TEST_F(FindMatchingTest, DatesAreEachSidesOwnModificationTime) {
+    a.write("same", 1);
+    b.write("same", 1);
+    set_mtime_no_follow(a / "same", 1653134587);
+    set_mtime_no_follow(b / "same", 1641816000);
+    ASSERT_EQ(search(), std::nullopt);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].date_a, "12:03:07 05/21/2022");
+    EXPECT_EQ(files[0].date_b, "12:00:00 01/10/2022");
+}
+
+TEST_F(FindMatchingTest, FolderChecksReportTheFirstSideThatFails) {
+    const auto file = a.write("plain-file", 1);
+    const std::string missing = (a / "missing").string();
+    fs::create_directory_symlink(b.path(), a / "link-to-b");
+    const struct {
+        std::string path_a;
+        std::string path_b;
+        std::optional<std::string> message;
+    } cases[] = {
+        {missing, b.str(), "Path A isn't a directory"},
+        {file.string(), b.str(), "Path A isn't a directory"},
+        {"", b.str(), "Path A isn't a directory"},
+        {a.str(), missing, "Path B isn't a directory"},
+        {missing, missing, "Path A isn't a directory"},
+        {(a / "link-to-b").string(), a.str(), std::nullopt},  // a link to a folder passes
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(find_matching(c.path_a, c.path_b, files), c.message)
+            << c.path_a << " | " << c.path_b;
+    }
+}
+
+TEST_F(FindMatchingTest, EverySearchReplacesTheListEvenWhenItFails) {
+    a.write("one", 1);
+    b.write("one", 1);
+    files.push_back(File{"stale", 1, "x", 1, "y"});
+    ASSERT_EQ(search(), std::nullopt);
+    EXPECT_EQ(names_of(files), std::vector<std::string>{"one"});
+
+    EXPECT_EQ(find_matching((a / "gone").string(), b.str(), files), "Path A isn't a directory");
+    EXPECT_TRUE(files.empty());
+}
+
+TEST_F(FindMatchingTest, SameFolderThroughTwoPathsPairsEveryFileWithItself) {
+    a.write("x", 1);
+    a.make_folder("dir");
+    fs::create_directory_symlink(a.path(), b / "alias");
+    ASSERT_EQ(find_matching(a.str(), (b / "alias").string(), files), std::nullopt);
+    EXPECT_EQ(names_of(files), std::vector<std::string>{"x"});
+}
+
+TEST_F(FindMatchingTest, UnlistableFolderEndsTheSearchWithTheSystemsReason) {
+    if (geteuid() == 0) GTEST_SKIP() << "root can list any folder";
+    a.write("x", 1);
+    b.write("x", 1);
+    fs::permissions(b.path(), fs::perms::owner_exec, fs::perm_options::replace);
+    const auto message = search();
+    fs::permissions(b.path(), fs::perms::owner_all, fs::perm_options::replace);
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(*message, "Cannot list folder B: Permission denied");
+    EXPECT_TRUE(files.empty());
+}
+
+}  // namespace
+}  // namespace zintara
