@@ -1,0 +1,172 @@
+// Radiance RGBE (.hdr): a text header, a "-Y h +X w" resolution line, then flat or
+// run-length encoded scanlines of shared-exponent RGB.
+
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "image_decoders/byte_reader.h"
+#include "image_decoders/formats.h"
+#include "image_decoders/limits.h"
+#include "image_decoders/pixel_convert.h"
+#include "image_decoders/rgba_canvas.h"
+
+namespace zintara::image {
+namespace {
+
+constexpr const char* kFormat = "HDR";
+constexpr uint64_t kBytesPerPixel = 12;  // RGB, 32-bit float
+constexpr size_t kMaxHeaderLine = 4096;
+
+struct Header {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    size_t data_offset = 0;
+};
+
+// One header line without its '\n'; false when the data ends first or the line is too long.
+bool read_line(ByteReader& in, std::string_view& out, Bytes data) {
+    const size_t start = in.position();
+    uint8_t c = 0;
+    while (in.u8(c)) {
+        if (c == '\n') {
+            out = std::string_view(reinterpret_cast<const char*>(data.data()) + start,
+                                   in.position() - start - 1);
+            return true;
+        }
+        if (in.position() - start > kMaxHeaderLine) return false;
+    }
+    return false;
+}
+
+bool parse_dimension(std::string_view text, uint32_t& out) {
+    if (text.empty() || text.size() > 10) return false;
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (value == 0 || value > UINT32_MAX) return false;
+    out = static_cast<uint32_t>(value);
+    return true;
+}
+
+Result<Header> parse_resolution(std::string_view line) {
+    // Only the usual orientation: rows top to bottom, pixels left to right.
+    if (!line.starts_with("-Y "))
+        return bad_field(kFormat, "unsupported resolution line orientation");
+    line.remove_prefix(3);
+    const size_t gap = line.find(' ');
+    if (gap == std::string_view::npos) return bad_field(kFormat, "malformed resolution line");
+    Header h;
+    if (!parse_dimension(line.substr(0, gap), h.height))
+        return bad_field(kFormat, "invalid height");
+    line.remove_prefix(gap + 1);
+    if (!line.starts_with("+X "))
+        return bad_field(kFormat, "unsupported resolution line orientation");
+    line.remove_prefix(3);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.remove_suffix(1);
+    if (!parse_dimension(line, h.width)) return bad_field(kFormat, "invalid width");
+    return h;
+}
+
+Result<Header> read_header(Bytes data) {
+    ByteReader in(data);
+    std::string_view line;
+    if (!read_line(in, line, data) ||
+        !(line.starts_with("#?RADIANCE") || line.starts_with("#?RGBE"))) {
+        return bad_field(kFormat, "missing #?RADIANCE or #?RGBE signature");
+    }
+    for (;;) {
+        if (!read_line(in, line, data)) return truncated(kFormat, "header");
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) break;
+        if (line.starts_with("FORMAT=") && line != "FORMAT=32-bit_rle_rgbe") {
+            return bad_field(kFormat, "unsupported pixel format " + std::string(line.substr(7)));
+        }
+    }
+    if (!read_line(in, line, data)) return truncated(kFormat, "resolution line");
+    auto header = parse_resolution(line);
+    if (!header) return header;
+    header.value().data_offset = in.position();
+    return header;
+}
+
+// One scanline of RGBE quadruples into `line` (width * 4 bytes).
+std::optional<Error> read_scanline(ByteReader& in, std::vector<uint8_t>& line, uint32_t width) {
+    uint8_t start[4] = {};
+    Bytes peeked;
+    const size_t mark = in.position();
+    const bool new_rle = width >= 8 && width < 0x8000 && in.bytes(4, peeked) && peeked[0] == 2 &&
+                         peeked[1] == 2 && (peeked[2] & 0x80) == 0;
+    if (!new_rle) {
+        in.seek(mark);
+        Bytes flat;
+        if (!in.bytes(uint64_t{width} * 4, flat)) return truncated(kFormat, "scanline");
+        std::copy(flat.begin(), flat.end(), line.begin());
+        return std::nullopt;
+    }
+    std::copy(peeked.begin(), peeked.end(), start);
+    if (static_cast<uint32_t>((start[2] << 8) | start[3]) != width)
+        return bad_field(kFormat, "scanline width mismatch");
+    // Each channel is stored separately as runs and literal stretches.
+    for (uint32_t channel = 0; channel < 4; ++channel) {
+        uint32_t x = 0;
+        while (x < width) {
+            uint8_t count = 0;
+            if (!in.u8(count)) return truncated(kFormat, "run-length scanline");
+            const bool run = count > 128;
+            const uint32_t n = run ? count - 128u : count;
+            if (n == 0 || n > width - x) return bad_field(kFormat, "bad run length in scanline");
+            if (run) {
+                uint8_t value = 0;
+                if (!in.u8(value)) return truncated(kFormat, "run-length scanline");
+                for (uint32_t i = 0; i < n; ++i) line[(x + i) * 4 + channel] = value;
+            } else {
+                Bytes literal;
+                if (!in.bytes(n, literal)) return truncated(kFormat, "run-length scanline");
+                for (uint32_t i = 0; i < n; ++i) line[(x + i) * 4 + channel] = literal[i];
+            }
+            x += n;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Result<ImageSize> probe_hdr(Bytes data) {
+    auto header = read_header(data);
+    if (!header) return header.error();
+    return ImageSize{header.value().width, header.value().height};
+}
+
+Result<Decoded> decode_hdr(Bytes data, const DecodeRequest& request) {
+    auto header = read_header(data);
+    if (!header) return header.error();
+    const Header& h = header.value();
+    if (auto error = check_memory_cap(h.width, h.height, kBytesPerPixel, request.memory_cap)) {
+        return *error;
+    }
+    ByteReader in(data);
+    in.seek(h.data_offset);
+    // A scanline takes at least 4 bytes in either encoding: refuse short files before allocating.
+    if (uint64_t{h.height} * 4 > in.remaining()) return truncated(kFormat, "pixel data");
+
+    std::vector<uint8_t> line(size_t{h.width} * 4);
+    Decoded out = make_decoded(h.width, h.height);
+    for (uint32_t y = 0; y < h.height; ++y) {
+        if (auto error = read_scanline(in, line, h.width)) return *error;
+        for (uint32_t x = 0; x < h.width; ++x) {
+            const uint8_t* p = &line[size_t{x} * 4];
+            const float scale = p[3] == 0 ? 0.0f : std::ldexp(1.0f, int{p[3]} - (128 + 8));
+            set_pixel(out.rgba, x, y, linear_to_srgb8((p[0] + 0.5f) * scale),
+                      linear_to_srgb8((p[1] + 0.5f) * scale),
+                      linear_to_srgb8((p[2] + 0.5f) * scale), 255);
+        }
+    }
+    return out;
+}
+
+}  // namespace zintara::image

@@ -1,0 +1,23 @@
+# Our own decoders for simple and container formats. ICO entries that hold a PNG go to the
+# library PNG decoder; DDS block compression goes to libsquish.
+# Debian's libsquish.pc has an empty prefix (its include dir reads "/include"), so we take only
+# the library name from it; the header is in the default include path.
+pkg_check_modules(SQUISH REQUIRED libsquish)
+
+add_library(zintara_decoders_own STATIC
+    bmp.cpp
+    dds.cpp
+    farbfeld.cpp
+    hdr.cpp
+    ico.cpp
+    pnm.cpp
+    tga.cpp)
+target_include_directories(zintara_decoders_own PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(zintara_decoders_own PRIVATE ${SQUISH_LIBRARIES})
+if(TARGET zintara_decoders_lib)
+    target_link_libraries(zintara_decoders_own PUBLIC zintara_decoders_lib)
+else()
+    # Without the library decoders, icons that hold a PNG are refused.
+    target_compile_definitions(zintara_decoders_own PRIVATE ZINTARA_NO_PNG_IN_ICO)
+endif()
+zintara_strict(zintara_decoders_own)
