@@ -1,0 +1,78 @@
+#include "image_decoders/dispatch.h"
+
+namespace zintara::image {
+namespace {
+
+Error no_decoder() { return Error{ErrorKind::UnsupportedFormat, "no decoder for this format"}; }
+
+}  // namespace
+
+Result<ImageSize> probe(Format format, Bytes data) {
+    switch (format) {
+        case Format::Png:
+            return probe_png(data);
+        case Format::Jpeg:
+            return probe_jpeg(data);
+        case Format::Gif:
+            return probe_gif(data);
+        case Format::WebP:
+            return probe_webp(data);
+        case Format::Pnm:
+            return probe_pnm(data);
+        case Format::Tiff:
+            return probe_tiff(data);
+        case Format::Tga:
+            return probe_tga(data);
+        case Format::Dds:
+            return probe_dds(data);
+        case Format::Bmp:
+            return probe_bmp(data);
+        case Format::Ico:
+            return probe_ico(data);
+        case Format::Hdr:
+            return probe_hdr(data);
+        case Format::OpenExr:
+            return probe_exr(data);
+        case Format::Farbfeld:
+            return probe_farbfeld(data);
+        case Format::Avif:
+            return no_decoder();
+    }
+    return no_decoder();
+}
+
+Result<Decoded> decode(Format format, Bytes data, const DecodeRequest& request) {
+    switch (format) {
+        case Format::Png:
+            return decode_png(data, request);
+        case Format::Jpeg:
+            return decode_jpeg(data, request);
+        case Format::Gif:
+            return decode_gif(data, request);
+        case Format::WebP:
+            return decode_webp(data, request);
+        case Format::Pnm:
+            return decode_pnm(data, request);
+        case Format::Tiff:
+            return decode_tiff(data, request);
+        case Format::Tga:
+            return decode_tga(data, request);
+        case Format::Dds:
+            return decode_dds(data, request);
+        case Format::Bmp:
+            return decode_bmp(data, request);
+        case Format::Ico:
+            return decode_ico(data, request);
+        case Format::Hdr:
+            return decode_hdr(data, request);
+        case Format::OpenExr:
+            return decode_exr(data, request);
+        case Format::Farbfeld:
+            return decode_farbfeld(data, request);
+        case Format::Avif:
+            return no_decoder();
+    }
+    return no_decoder();
+}
+
+}  // namespace zintara::image

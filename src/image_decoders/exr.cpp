@@ -1,0 +1,135 @@
+// OpenEXR over the OpenEXR library, read from memory: the RGBA (or luminance/chroma) view of the
+// first part, converted from linear half floats to 8-bit sRGB.
+
+#include <ImfHeader.h>
+#include <ImfIO.h>
+#include <ImfRgbaFile.h>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "image_decoders/formats.h"
+#include "image_decoders/limits.h"
+#include "image_decoders/pixel_convert.h"
+
+namespace zintara::image {
+namespace {
+
+// Wider or taller than this is refused by the library while it reads the header, before it
+// sizes its line offset tables from it.
+constexpr int kMaxSide = 1 << 16;
+// Rows converted per read, so we never hold the whole picture as half floats.
+constexpr int kRowsPerRead = 32;
+
+class MemoryStream : public Imf::IStream {
+  public:
+    explicit MemoryStream(Bytes data) : Imf::IStream("memory"), data_(data) {}
+
+    bool read(char out[], int count) override {
+        if (count < 0 || static_cast<uint64_t>(count) > data_.size() - position_) {
+            throw std::runtime_error("unexpected end of file");
+        }
+        std::memcpy(out, data_.data() + position_, static_cast<size_t>(count));
+        position_ += static_cast<uint64_t>(count);
+        return position_ < data_.size();
+    }
+    uint64_t tellg() override { return position_; }
+    void seekg(uint64_t position) override {
+        if (position > data_.size()) throw std::runtime_error("seek past end of file");
+        position_ = position;
+    }
+
+  private:
+    Bytes data_;
+    uint64_t position_ = 0;
+};
+
+// The library keeps its size limits process-wide; they are set once and never changed.
+void set_library_limits() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Imf::Header::setMaxImageSize(kMaxSide, kMaxSide);
+        Imf::Header::setMaxTileSize(kMaxSide, kMaxSide);
+    });
+}
+
+Result<ImageSize> window_size(const Imath::Box2i& window) {
+    const int64_t width = int64_t{window.max.x} - window.min.x + 1;
+    const int64_t height = int64_t{window.max.y} - window.min.y + 1;
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+        return invalid_data("OpenEXR: bad data window");
+    }
+    return ImageSize{static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
+}
+
+void convert_rows(const std::vector<Imf::Rgba>& rows, size_t first_pixel, RgbaImage& out) {
+    uint8_t* p = out.pixels.data() + first_pixel * 4;
+    for (const Imf::Rgba& pixel : rows) {
+        *p++ = linear_to_srgb8(pixel.r);
+        *p++ = linear_to_srgb8(pixel.g);
+        *p++ = linear_to_srgb8(pixel.b);
+        *p++ = unit_float_to_8bit(pixel.a);
+    }
+}
+
+Result<Decoded> read_pixels(Imf::RgbaInputFile& file, const DecodeRequest& request) {
+    const Imath::Box2i window = file.dataWindow();
+    auto sized = window_size(window);
+    if (!sized) return sized.error();
+    const ImageSize size = sized.value();
+    const uint32_t own_bytes = (file.channels() & Imf::WRITE_A) != 0 ? 16 : 12;
+    if (auto error = check_memory_cap(size.width, size.height, own_bytes, request.memory_cap)) {
+        return *error;
+    }
+    Decoded decoded{size, {size.width, size.height, {}}};
+    decoded.rgba.pixels.resize(static_cast<size_t>(size.width) * size.height * 4);
+    std::vector<Imf::Rgba> rows;
+    for (int64_t y0 = window.min.y; y0 <= window.max.y; y0 += kRowsPerRead) {
+        const int y1 = static_cast<int>(std::min<int64_t>(y0 + kRowsPerRead - 1, window.max.y));
+        rows.assign(static_cast<size_t>(y1 - y0 + 1) * size.width, Imf::Rgba(0, 0, 0, 1));
+        file.setFrameBuffer(
+            Imf::ComputeBasePointer(rows.data(), Imath::V2i(window.min.x, static_cast<int>(y0)),
+                                    size.width),
+            1, size.width);
+        file.readPixels(static_cast<int>(y0), y1);
+        convert_rows(rows, static_cast<size_t>(y0 - window.min.y) * size.width, decoded.rgba);
+    }
+    return decoded;
+}
+
+std::string describe(const std::exception& e) { return std::string("OpenEXR: ") + e.what(); }
+
+}  // namespace
+
+Result<ImageSize> probe_exr(Bytes data) {
+    set_library_limits();
+    try {
+        MemoryStream stream(data);
+        Imf::RgbaInputFile file(stream, 0);
+        return window_size(file.dataWindow());
+    } catch (const std::exception& e) {
+        return invalid_data(describe(e));
+    } catch (...) {
+        return invalid_data("OpenEXR: cannot read file");
+    }
+}
+
+Result<Decoded> decode_exr(Bytes data, const DecodeRequest& request) {
+    set_library_limits();
+    try {
+        MemoryStream stream(data);
+        Imf::RgbaInputFile file(stream, 0);  // no worker threads
+        return read_pixels(file, request);
+    } catch (const std::exception& e) {
+        return invalid_data(describe(e));
+    } catch (...) {
+        return invalid_data("OpenEXR: cannot read file");
+    }
+}
+
+}  // namespace zintara::image

@@ -1,0 +1,109 @@
+// JPEG over TurboJPEG: baseline, progressive, gray and CMYK, with reduced-scale DCT decoding.
+
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "image_decoders/formats.h"
+#include "image_decoders/limits.h"
+
+namespace zintara::image {
+namespace {
+
+struct HandleDeleter {
+    void operator()(void* handle) const { tjDestroy(handle); }
+};
+using Handle = std::unique_ptr<void, HandleDeleter>;
+
+struct Header {
+    int width = 0;
+    int height = 0;
+    int colorspace = 0;
+};
+
+Error tj_error(void* handle) {
+    return invalid_data(std::string("JPEG: ") + tjGetErrorStr2(handle));
+}
+
+Result<Header> read_header(void* handle, Bytes data) {
+    Header header;
+    int subsampling = 0;
+    if (tjDecompressHeader3(handle, data.data(), data.size(), &header.width, &header.height,
+                            &subsampling, &header.colorspace) != 0) {
+        return tj_error(handle);
+    }
+    if (header.width <= 0 || header.height <= 0) return invalid_data("JPEG: empty image");
+    return header;
+}
+
+bool covers_target(int scaled, int full, uint32_t target) {
+    return static_cast<int64_t>(scaled) >= std::min<int64_t>(full, target);
+}
+
+// The smallest DCT scaling whose output still covers the target in both directions.
+tjscalingfactor choose_scale(const Header& header, const DecodeRequest& request) {
+    tjscalingfactor best{1, 1};
+    if (request.target_width == 0 || request.target_height == 0) return best;
+    int count = 0;
+    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    for (int i = 0; factors != nullptr && i < count; ++i) {
+        const tjscalingfactor f = factors[i];
+        if (f.num * best.denom >= best.num * f.denom) continue;  // not smaller than the best
+        const int w = TJSCALED(header.width, f);
+        const int h = TJSCALED(header.height, f);
+        if (covers_target(w, header.width, request.target_width) &&
+            covers_target(h, header.height, request.target_height)) {
+            best = f;
+        }
+    }
+    return best;
+}
+
+// libjpeg pads a cut-off file with grey and only warns; we want those to fail. Other warnings
+// (stray bytes between markers, common in camera files) still give a usable picture.
+bool is_truncation(const char* message) {
+    return message != nullptr && std::strstr(message, "remature end") != nullptr;
+}
+
+}  // namespace
+
+Result<ImageSize> probe_jpeg(Bytes data) {
+    Handle handle(tjInitDecompress());
+    if (!handle) return invalid_data("JPEG: cannot create decoder");
+    auto header = read_header(handle.get(), data);
+    if (!header) return header.error();
+    return ImageSize{static_cast<uint32_t>(header.value().width),
+                     static_cast<uint32_t>(header.value().height)};
+}
+
+Result<Decoded> decode_jpeg(Bytes data, const DecodeRequest& request) {
+    Handle handle(tjInitDecompress());
+    if (!handle) return invalid_data("JPEG: cannot create decoder");
+    auto read = read_header(handle.get(), data);
+    if (!read) return read.error();
+    const Header header = read.value();
+    const uint32_t own_bytes = header.colorspace == TJCS_GRAY ? 1 : 3;
+    if (auto error = check_memory_cap(header.width, header.height, own_bytes, request.memory_cap)) {
+        return *error;
+    }
+    const tjscalingfactor scale = choose_scale(header, request);
+    const int width = TJSCALED(header.width, scale);
+    const int height = TJSCALED(header.height, scale);
+    Decoded decoded{{static_cast<uint32_t>(header.width), static_cast<uint32_t>(header.height)},
+                    {static_cast<uint32_t>(width), static_cast<uint32_t>(height), {}}};
+    decoded.rgba.pixels.resize(static_cast<size_t>(width) * height * 4);
+    // LIMITSCANS stops progressive files with thousands of scans from eating the CPU.
+    if (tjDecompress2(handle.get(), data.data(), data.size(), decoded.rgba.pixels.data(), width,
+                      width * 4, height, TJPF_RGBA, TJFLAG_LIMITSCANS) != 0) {
+        const bool warning_only = tjGetErrorCode(handle.get()) == TJERR_WARNING;
+        if (!warning_only || is_truncation(tjGetErrorStr2(handle.get()))) {
+            return tj_error(handle.get());
+        }
+    }
+    return decoded;
+}
+
+}  // namespace zintara::image

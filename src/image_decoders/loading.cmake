@@ -1,0 +1,14 @@
+# From a path and its bytes to a picture: the extension table, the dispatch over every decoder
+# and the downscaler.
+add_library(zintara_image_loading STATIC
+    file_type.cpp
+    dispatch.cpp
+    resize.cpp)
+zintara_strict(zintara_image_loading)
+target_include_directories(zintara_image_loading PUBLIC ${PROJECT_SOURCE_DIR}/src)
+foreach(part zintara_decoders_lib zintara_decoders_own)
+    if(TARGET ${part})
+        target_link_libraries(zintara_image_loading PUBLIC ${part})
+    endif()
+endforeach()
+target_link_libraries(zintara_image_decoders INTERFACE zintara_image_loading)
