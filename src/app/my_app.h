@@ -12,7 +12,7 @@
 namespace zintara {
 
 class MyApp : public shell::App {
-public:
+  public:
     explicit MyApp(FolderChooser chooser = choose_folder) : choose_folder_(std::move(chooser)) {}
 
     void update(ui::UiContext& context, shell::Frame& frame) override;
@@ -29,7 +29,7 @@ public:
     // The last failure of a search or deletion, shown under the search row until the next search.
     std::string status;
 
-private:
+  private:
     FolderChooser choose_folder_;
 };
 

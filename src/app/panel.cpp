@@ -1,0 +1,73 @@
+#include "app/panel.h"
+
+#include <imgui.h>
+
+#include <iostream>
+#include <string>
+
+#include "match_list/match_list.h"
+#include "matching/find_matching.h"
+#include "ui/widgets.h"
+
+namespace zintara {
+
+namespace {
+
+// A button that opens the folder chooser and, once a folder is chosen, the folder beside it.
+void folder_row(ui::UiContext& ui, const char* caption, std::optional<std::string>& path,
+                const FolderChooser& choose_folder) {
+    if (ui::button(ui, caption)) {
+        if (auto chosen = choose_folder()) path = std::move(*chosen);
+    }
+    if (path) {
+        ImGui::SameLine();
+        ImGui::BeginGroup();
+        ui::label(ui, "Selected:");
+        ImGui::SameLine();
+        ui::mono_label(ui, *path);
+        ImGui::EndGroup();
+    }
+}
+
+void search(MyApp& app) {
+    app.searched = true;
+    const auto failure = find_matching(*app.path_a, *app.path_b, app.files);
+    // The list stays tied to the folders it was found in, whatever is chosen later.
+    app.list_path_a = *app.path_a;
+    app.list_path_b = *app.path_b;
+    app.status = failure.value_or("");
+    if (failure) std::cerr << *failure << '\n';
+}
+
+void search_row(ui::UiContext& ui, MyApp& app) {
+    if (*app.path_a == *app.path_b) {
+        ui::label(ui, "WARNING:  Folders are identical");
+        return;
+    }
+    if (ui::button(ui, "Find matching files")) search(app);
+    if (app.searched) {
+        ImGui::SameLine();
+        ui::label(ui, std::to_string(app.files.size()) + " matches");
+    }
+}
+
+void status_line(ui::UiContext& ui, const std::string& status) {
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.55f, 0.45f, 1.0f));
+    ui::label(ui, status);
+    ImGui::PopStyleColor();
+}
+
+}  // namespace
+
+void panel_body(ui::UiContext& ui, MyApp& app, const FolderChooser& choose_folder) {
+    folder_row(ui, "Open folder A", app.path_a, choose_folder);
+    folder_row(ui, "Open folder B", app.path_b, choose_folder);
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 10.0f);
+    if (app.path_a && app.path_b) search_row(ui, app);
+    if (!app.status.empty()) status_line(ui, app.status);
+    if (!app.files.empty()) {
+        match_list(ui, app.files, app.list_path_a, app.list_path_b, app.status);
+    }
+}
+
+}  // namespace zintara

@@ -1,0 +1,16 @@
+#pragma once
+// The scrolling list of pairs, inside a frame below the panel's controls.
+
+#include <string>
+#include <vector>
+
+#include "matching/file.h"
+#include "ui/ui_context.h"
+
+namespace zintara {
+
+// Lays out only the rows in view. `path_a`/`path_b` are the folders the list was found in.
+void match_list(ui::UiContext& ui, std::vector<File>& files, const std::string& path_a,
+                const std::string& path_b, std::string& status);
+
+}  // namespace zintara

@@ -1,0 +1,26 @@
+#pragma once
+// One pair of the match list: its name, and per side the size, the date and a button that
+// deletes that side's copy.
+
+#include <string>
+#include <vector>
+
+#include "matching/file.h"
+#include "ui/ui_context.h"
+
+namespace zintara {
+
+struct MatchListFolders {
+    const std::string& path_a;  // the folders the list was found in
+    const std::string& path_b;
+};
+
+// Draws `pair` (a copy, so the row can finish after its entry left `files`). A pressed button
+// deletes that side's file; on success the pair leaves `files`, on failure `status` says why.
+void match_row(ui::UiContext& ui, std::vector<File>& files, const MatchListFolders& folders,
+               const File& pair, std::string& status);
+
+// The height every row takes, separator below it included, in the current style.
+float match_row_pitch();
+
+}  // namespace zintara

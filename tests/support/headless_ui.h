@@ -1,0 +1,58 @@
+#pragma once
+// Runs the real application frame by frame in a toolkit context without a window, with
+// simulated pointer and keyboard input, and records what each frame laid out.
+
+#include <imgui.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/app_interface.h"
+#include "support/fake_textures.h"
+#include "ui/frame_recorder.h"
+#include "ui/glyph_set.h"
+
+namespace zintara::testing {
+
+class HeadlessUi {
+  public:
+    explicit HeadlessUi(ImVec2 display_size = ImVec2(800.0f, 600.0f));
+    ~HeadlessUi();
+    HeadlessUi(const HeadlessUi&) = delete;
+    HeadlessUi& operator=(const HeadlessUi&) = delete;
+
+    // One whole frame: input as set, update, render, end of frame for textures.
+    const ui::FrameRecorder& frame(shell::App& app);
+    const ui::FrameRecorder& last() const { return recorder_; }
+
+    // Texts of the widgets of the last frame, in layout order (tooltips excluded).
+    std::vector<std::string> texts() const;
+    std::vector<std::string> tooltip_texts() const;
+    // The n-th widget of the last frame with this text, if any.
+    std::optional<ui::RecordedWidget> find(std::string_view text, size_t occurrence = 0) const;
+
+    // Moves the pointer over the widget, presses and releases it: three frames. Returns false
+    // if the last frame had no such widget.
+    bool click(shell::App& app, std::string_view text, size_t occurrence = 0);
+    void move_pointer(ImVec2 position) { pointer_ = position; }
+    void scroll(float wheel_lines) { wheel_ = wheel_lines; }
+    // Presses and releases a key (an ImGuiKey_ value) over two frames.
+    void press_key(shell::App& app, ImGuiKey key);
+
+    FakeTextures textures;
+    ui::GlyphSet glyphs;
+
+  private:
+    ImGuiContext* context_ = nullptr;
+    ui::FrameRecorder recorder_;
+    ImVec2 pointer_{-1.0f, -1.0f};
+    bool pointer_down_ = false;
+    float wheel_ = 0.0f;
+    int key_down_ = -1;
+    double time_ = 0.0;
+    unsigned long long frame_number_ = 0;
+};
+
+}  // namespace zintara::testing
