@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the program and starts it.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/install-deps.sh"
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZINTARA_TESTS=OFF \
+      -DZINTARA_BENCH=OFF >/dev/null
+cmake --build "$root/build" --target zintara
+exec "$root/build/src/main/zintara"

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test:
+#   1. unit and UI tests under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   2. end-to-end tests of the real program under Xvfb (artifacts in artifacts/);
+#   3. every fuzz target briefly over its seeds and known crashers (clang, libFuzzer).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/install-deps.sh"
+jobs=$(nproc)
+
+echo "== Unit and UI tests (ASan + UBSan)"
+cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DZINTARA_SANITIZE=ON -DZINTARA_BENCH=OFF >/dev/null
+cmake --build "$root/build-sanitize" -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir "$root/build-sanitize" -LE e2e --output-on-failure -j "$jobs"
+
+echo "== End-to-end tests of the real program"
+cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build-release" -j "$jobs"
+ctest --test-dir "$root/build-release" -L e2e --output-on-failure
+
+echo "== Fuzz targets, briefly"
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DZINTARA_FUZZ=ON -DZINTARA_SANITIZE=ON -DZINTARA_TESTS=OFF -DZINTARA_BENCH=OFF >/dev/null
+cmake --build "$root/build-fuzz" -j "$jobs"
+ctest --test-dir "$root/build-fuzz" --output-on-failure
