@@ -1,0 +1,188 @@
+#include "shell/fonts.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <unordered_map>
+
+namespace zintara::shell {
+
+namespace {
+
+image::Error font_error(std::string message) {
+    return image::Error{image::ErrorKind::Io, std::move(message)};
+}
+
+struct FontSetDeleter {
+    void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
+};
+struct PatternDeleter {
+    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+
+// Only outline fonts the toolkit's rasteriser can load; colour emoji fonts hold bitmaps.
+bool is_usable(FcPattern* font) {
+    FcChar8* format = nullptr;
+    if (FcPatternGetString(font, FC_FONTFORMAT, 0, &format) != FcResultMatch) return false;
+    const auto* name = reinterpret_cast<const char*>(format);
+    if (std::strcmp(name, "TrueType") != 0 && std::strcmp(name, "CFF") != 0) return false;
+    FcBool color = FcFalse;
+    if (FcPatternGetBool(font, FC_COLOR, 0, &color) == FcResultMatch && color) return false;
+    FcChar8* file = nullptr;
+    FcCharSet* charset = nullptr;
+    return FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch &&
+           FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) == FcResultMatch;
+}
+
+// Sorted, inclusive ranges terminated by 0, from ascending codepoints.
+std::vector<ImWchar> to_ranges(const std::vector<char32_t>& codepoints) {
+    std::vector<ImWchar> out;
+    size_t i = 0;
+    while (i < codepoints.size()) {
+        size_t last = i;
+        while (last + 1 < codepoints.size() && codepoints[last + 1] == codepoints[last] + 1) ++last;
+        out.push_back(static_cast<ImWchar>(codepoints[i]));
+        out.push_back(static_cast<ImWchar>(codepoints[last]));
+        i = last + 1;
+    }
+    out.push_back(0);
+    return out;
+}
+
+}  // namespace
+
+struct FontFamily::State {
+    std::unique_ptr<FcFontSet, FontSetDeleter> sorted;  // owns the patterns below
+    std::vector<FontFace> faces;
+    std::vector<FcCharSet*> coverage;  // borrowed from `sorted`, one per face
+    std::unordered_map<char32_t, int> fallback_for;
+};
+
+FontFamily::FontFamily(std::unique_ptr<State> state) : state_(std::move(state)) {}
+FontFamily::FontFamily(FontFamily&&) noexcept = default;
+FontFamily& FontFamily::operator=(FontFamily&&) noexcept = default;
+FontFamily::~FontFamily() = default;
+
+image::Result<FontFamily> FontFamily::find(const std::string& generic_name) {
+    if (!FcInit()) return font_error("fontconfig cannot be initialised");
+    std::unique_ptr<FcPattern, PatternDeleter> pattern(
+        FcNameParse(reinterpret_cast<const FcChar8*>(generic_name.c_str())));
+    if (!pattern) return font_error("fontconfig cannot parse '" + generic_name + "'");
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+
+    // Untrimmed: every installed font, best first, so any of them can supply a character.
+    FcResult result = FcResultNoMatch;
+    auto state = std::make_unique<State>();
+    state->sorted.reset(FcFontSort(nullptr, pattern.get(), FcFalse, nullptr, &result));
+    if (!state->sorted) return font_error("fontconfig has no font for '" + generic_name + "'");
+
+    for (int i = 0; i < state->sorted->nfont; ++i) {
+        FcPattern* font = state->sorted->fonts[i];
+        if (!is_usable(font)) continue;
+        FcChar8* file = nullptr;
+        int index = 0;
+        FcCharSet* charset = nullptr;
+        FcPatternGetString(font, FC_FILE, 0, &file);
+        FcPatternGetInteger(font, FC_INDEX, 0, &index);
+        FcPatternGetCharSet(font, FC_CHARSET, 0, &charset);
+        state->faces.push_back(FontFace{reinterpret_cast<const char*>(file), index});
+        state->coverage.push_back(charset);
+    }
+    if (state->faces.empty()) return font_error("no outline font for '" + generic_name + "'");
+    return FontFamily(std::move(state));
+}
+
+const std::vector<FontFace>& FontFamily::faces() const { return state_->faces; }
+
+int FontFamily::face_for(char32_t c) {
+    if (FcCharSetHasChar(state_->coverage[0], c)) return 0;
+    auto known = state_->fallback_for.find(c);
+    if (known != state_->fallback_for.end()) return known->second;
+    int found = -1;
+    for (size_t i = 1; i < state_->coverage.size(); ++i) {
+        if (FcCharSetHasChar(state_->coverage[i], c)) {
+            found = static_cast<int>(i);
+            break;
+        }
+    }
+    state_->fallback_for.emplace(c, found);
+    return found;
+}
+
+FontCatalog::FontCatalog(FontFamily body_family, FontFamily monospace_family)
+    : body(std::move(body_family)), monospace(std::move(monospace_family)) {}
+
+image::Result<FontCatalog> FontCatalog::load() {
+    auto body = FontFamily::find("sans-serif");
+    if (!body) return body.error();
+    auto monospace = FontFamily::find("monospace");
+    if (!monospace) return monospace.error();
+    return FontCatalog(std::move(body.value()), std::move(monospace.value()));
+}
+
+const std::vector<unsigned char>* FontCatalog::file_bytes(const std::string& path) {
+    auto known = files_.find(path);
+    if (known != files_.end()) return &known->second;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    if (in.bad() || bytes.empty()) return nullptr;
+    return &files_.emplace(path, std::move(bytes)).first->second;
+}
+
+namespace {
+
+// Adds one family: the main face with what it covers, then each fallback face merged into it
+// with the characters it supplies. Returns null when the main face cannot be loaded.
+ImFont* add_family(ImFontAtlas& atlas, FontCatalog& catalog, FontFamily& family,
+                   const std::vector<ImWchar>& wanted, float size_pixels, FontSet& set) {
+    std::vector<std::vector<char32_t>> per_face(family.faces().size());
+    for (size_t r = 0; r + 1 < wanted.size(); r += 2) {
+        for (char32_t c = wanted[r]; c <= wanted[r + 1]; ++c) {
+            const int face = family.face_for(c);
+            if (face >= 0) per_face[static_cast<size_t>(face)].push_back(c);
+        }
+    }
+    ImFont* font = nullptr;
+    for (size_t f = 0; f < per_face.size(); ++f) {
+        if (f > 0 && (font == nullptr || per_face[f].empty())) continue;
+        const FontFace& face = family.faces()[f];
+        const std::vector<unsigned char>* bytes = catalog.file_bytes(face.path);
+        if (bytes == nullptr) continue;  // an unreadable fallback only loses its characters
+        // The atlas frees what it is given, so it gets its own copy of the cached file.
+        void* data = IM_ALLOC(bytes->size());
+        std::memcpy(data, bytes->data(), bytes->size());
+        ImFontConfig config;
+        config.FontNo = face.index;
+        config.MergeMode = font != nullptr;
+        config.GlyphRanges = set.ranges.emplace_back(to_ranges(per_face[f])).data();
+        ImFont* added = atlas.AddFontFromMemoryTTF(data, static_cast<int>(bytes->size()),
+                                                   size_pixels, &config, config.GlyphRanges);
+        if (font == nullptr) font = added;
+    }
+    return font;
+}
+
+}  // namespace
+
+image::Result<FontSet> build_fonts(ImFontAtlas& atlas, FontCatalog& catalog,
+                                   const ui::GlyphSet& glyphs, float pixel_scale) {
+    atlas.Clear();
+    FontSet set;
+    set.pixel_scale = pixel_scale;
+    const std::vector<ImWchar> wanted = glyphs.ranges();
+    set.body = add_family(atlas, catalog, catalog.body, wanted, kBodyFontPoints * pixel_scale, set);
+    if (set.body == nullptr) return font_error("cannot load " + catalog.body.faces()[0].path);
+    set.monospace = add_family(atlas, catalog, catalog.monospace, wanted,
+                               kMonospaceFontPoints * pixel_scale, set);
+    if (set.monospace == nullptr) {
+        return font_error("cannot load " + catalog.monospace.faces()[0].path);
+    }
+    return set;
+}
+
+}  // namespace zintara::shell

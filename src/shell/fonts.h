@@ -1,0 +1,78 @@
+#pragma once
+// Fonts found through fontconfig, and the toolkit's atlas built from them for exactly the
+// characters the window has shown so far. Needs no window: UI tests load the same real fonts.
+
+#include <imgui.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "image_decoders/decoded_image.h"
+#include "ui/glyph_set.h"
+
+namespace zintara::shell {
+
+inline constexpr float kBodyFontPoints = 15.0f;
+inline constexpr float kMonospaceFontPoints = 15.0f;
+
+struct FontFace {
+    std::string path;
+    int index = 0;  // face within a collection file (.ttc)
+};
+
+// A generic family ("sans-serif", "monospace") as fontconfig resolves it: the main face, then
+// in fontconfig's order of preference the faces that can stand in for characters it lacks.
+class FontFamily {
+  public:
+    static image::Result<FontFamily> find(const std::string& generic_name);
+
+    FontFamily(FontFamily&&) noexcept;
+    FontFamily& operator=(FontFamily&&) noexcept;
+    ~FontFamily();
+
+    const std::vector<FontFace>& faces() const;  // faces()[0] is the main face
+    // Index into faces() of the face that draws `c`, or -1 when no installed font has it.
+    int face_for(char32_t c);
+
+  private:
+    struct State;
+    explicit FontFamily(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+// Both families the window uses, with the font files read once.
+class FontCatalog {
+  public:
+    static image::Result<FontCatalog> load();
+
+    FontFamily body;
+    FontFamily monospace;
+
+    // The bytes of a font file, read on first use; null when it cannot be read.
+    const std::vector<unsigned char>* file_bytes(const std::string& path);
+
+  private:
+    FontCatalog(FontFamily body_family, FontFamily monospace_family);
+    std::map<std::string, std::vector<unsigned char>> files_;
+};
+
+// The fonts of one atlas build. Keep it as long as the atlas: the atlas points into `ranges`.
+struct FontSet {
+    ImFont* body = nullptr;
+    ImFont* monospace = nullptr;
+    float pixel_scale = 1.0f;  // pixels per point the glyphs were rasterised at
+    std::deque<std::vector<ImWchar>> ranges;
+};
+
+// Clears `atlas` and adds the body font (the default, added first) and the monospace font,
+// rasterised at `pixel_scale` pixels per point. Each gets every character of `glyphs` that some
+// installed font has; characters its main face lacks are merged in from fallback faces. Then
+// call atlas.Build() (or let the renderer upload it), and set io.FontGlobalScale to
+// 1 / pixel_scale so text is measured in points.
+image::Result<FontSet> build_fonts(ImFontAtlas& atlas, FontCatalog& catalog,
+                                   const ui::GlyphSet& glyphs, float pixel_scale);
+
+}  // namespace zintara::shell

@@ -1,0 +1,72 @@
+#include "shell/gl_texture_registry.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace zintara::shell {
+
+namespace {
+
+GLuint name_of(ImTextureID id) { return static_cast<GLuint>(reinterpret_cast<intptr_t>(id)); }
+ImTextureID id_of(GLuint name) {
+    return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(name));
+}
+
+}  // namespace
+
+GlTextureRegistry::GlTextureRegistry() {
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    max_size_ = size > 0 ? static_cast<uint32_t>(size) : 0;
+}
+
+GlTextureRegistry::~GlTextureRegistry() {
+    if (!live_.empty()) glDeleteTextures(static_cast<GLsizei>(live_.size()), live_.data());
+}
+
+ui::TextureHandle GlTextureRegistry::register_texture(std::string_view name,
+                                                      image::RgbaImage image) {
+    const uint64_t expected = uint64_t{image.width} * image.height * 4;
+    if (image.width == 0 || image.height == 0 || image.width > max_size_ ||
+        image.height > max_size_ || image.pixels.size() != expected) {
+        std::fprintf(stderr, "zintara: texture '%s' refused (%ux%u)\n", std::string(name).c_str(),
+                     image.width, image.height);
+        return {};
+    }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    if (texture == 0) return {};
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(image.width),
+                 static_cast<GLsizei>(image.height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.pixels.data());
+    live_.push_back(texture);
+    return ui::TextureHandle{id_of(texture), image.width, image.height};
+}
+
+void GlTextureRegistry::release(ui::TextureHandle handle) {
+    const GLuint texture = name_of(handle.id);
+    if (texture == 0) return;
+    // Released twice, or never ours: nothing to delete.
+    if (std::find(live_.begin(), live_.end(), texture) == live_.end()) return;
+    if (std::find(released_.begin(), released_.end(), texture) != released_.end()) return;
+    released_.push_back(texture);
+}
+
+void GlTextureRegistry::end_frame() {
+    if (released_.empty()) return;
+    glDeleteTextures(static_cast<GLsizei>(released_.size()), released_.data());
+    for (GLuint texture : released_) std::erase(live_, texture);
+    released_.clear();
+}
+
+}  // namespace zintara::shell

@@ -1,0 +1,34 @@
+#pragma once
+// Textures for the OpenGL renderer. Every GL texture call of the program is in this file's
+// implementation. Needs a current GL context for every call, including destruction.
+
+#include <cstdint>
+#include <vector>
+
+#include "ui/texture_registry.h"
+
+namespace zintara::shell {
+
+class GlTextureRegistry : public ui::TextureRegistry {
+  public:
+    GlTextureRegistry();
+    ~GlTextureRegistry() override;
+    GlTextureRegistry(const GlTextureRegistry&) = delete;
+    GlTextureRegistry& operator=(const GlTextureRegistry&) = delete;
+
+    ui::TextureHandle register_texture(std::string_view name, image::RgbaImage image) override;
+    void release(ui::TextureHandle handle) override;
+    uint32_t max_texture_size() const override { return max_size_; }
+
+    // Deletes the textures released during the frame. Call after the frame has been painted.
+    void end_frame();
+    // Textures that exist on the GPU now, released-but-pending ones included.
+    size_t live_count() const { return live_.size(); }
+
+  private:
+    uint32_t max_size_ = 0;
+    std::vector<unsigned int> live_;
+    std::vector<unsigned int> released_;
+};
+
+}  // namespace zintara::shell

@@ -1,0 +1,229 @@
+#include "shell/window_shell.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cstdio>
+#include <string>
+
+#include "shell/fonts.h"
+#include "shell/gl_texture_registry.h"
+#include "shell/gl_window.h"
+#include "shell/x11_window_loss.h"
+
+namespace zintara::shell {
+
+namespace {
+
+// Frames drawn after each burst of input: the toolkit needs a second frame to size tooltips and
+// auto-sized windows, and one more lets a click's release settle.
+constexpr int kSettleFrames = 3;
+
+// Runs a clean-up step when the scope ends; set-up steps are undone in reverse order.
+template <typename Fn>
+class OnExit {
+  public:
+    explicit OnExit(Fn fn) : fn_(std::move(fn)) {}
+    ~OnExit() { fn_(); }
+    OnExit(const OnExit&) = delete;
+    OnExit& operator=(const OnExit&) = delete;
+
+  private:
+    Fn fn_;
+};
+
+bool is_close_request(const SDL_Event& event, SDL_Window* window) {
+    if (event.type == SDL_QUIT) return true;
+    return event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
+           event.window.windowID == SDL_GetWindowID(window);
+}
+
+// Everything one frame needs, between set-up and tear-down.
+class Session {
+  public:
+    Session(GlWindow& window, FontCatalog& catalog, App& app)
+        : window_(window), catalog_(catalog), app_(app) {}
+    ~Session() { ImGui::GetIO().Fonts->Clear(); }  // the atlas points into fonts_
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Builds the atlas for the window's current scale; false (with a message) when it fails.
+    bool load_fonts();
+    enum class FontUpdate { Unchanged, Rebuilt, Failed };
+    // Rebuilds the atlas when the last frame showed new characters or the scale changed.
+    FontUpdate update_fonts();
+    void draw_frame();
+
+  private:
+    float current_scale() const;
+    void convert_to_points(const WindowMetrics& metrics);
+
+    GlWindow& window_;
+    FontCatalog& catalog_;
+    App& app_;
+    GlTextureRegistry textures_;
+    ui::GlyphSet glyphs_;
+    FontSet fonts_;
+    unsigned long long frame_number_ = 0;
+    bool device_ready_ = false;
+};
+
+float Session::current_scale() const {
+    const float scale = window_.metrics().pixels_per_point;
+    if (scale > 0.0f) return scale;
+    // Minimised: keep what the atlas has, or start from the desktop's DPI scale.
+    return fonts_.ranges.empty() ? window_.window_units_per_point() : fonts_.pixel_scale;
+}
+
+bool Session::load_fonts() {
+    const float scale = current_scale();
+    ImGuiIO& io = ImGui::GetIO();
+    auto built = build_fonts(*io.Fonts, catalog_, glyphs_, scale);
+    if (!built) {
+        std::fprintf(stderr, "zintara: fonts: %s\n", built.error().message.c_str());
+        return false;
+    }
+    fonts_ = std::move(built.value());
+    io.FontGlobalScale = 1.0f / scale;
+    // The renderer's first set-up uploads the atlas with its shaders; later builds replace it.
+    bool uploaded = false;
+    if (device_ready_) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        uploaded = ImGui_ImplOpenGL3_CreateFontsTexture();
+    } else {
+        uploaded = device_ready_ = ImGui_ImplOpenGL3_CreateDeviceObjects();
+    }
+    if (!uploaded) {
+        std::fprintf(stderr, "zintara: cannot upload the font atlas\n");
+        return false;
+    }
+    return true;
+}
+
+Session::FontUpdate Session::update_fonts() {
+    // take_changed() runs every frame: it resets the flag it reports.
+    const bool new_characters = glyphs_.take_changed();
+    const bool rescaled = current_scale() != fonts_.pixel_scale;
+    if (!new_characters && !rescaled) return FontUpdate::Unchanged;
+    return load_fonts() ? FontUpdate::Rebuilt : FontUpdate::Failed;
+}
+
+// SDL reports window-system units; the toolkit works in points.
+void Session::convert_to_points(const WindowMetrics& metrics) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = metrics.size_points;
+    const float scale =
+        metrics.pixels_per_point > 0.0f ? metrics.pixels_per_point : fonts_.pixel_scale;
+    io.DisplayFramebufferScale = ImVec2(scale, scale);
+    const float units = window_.window_units_per_point();
+    if (io.MousePos.x > -FLT_MAX && io.MousePos.y > -FLT_MAX) {
+        io.MousePos = ImVec2(io.MousePos.x / units, io.MousePos.y / units);
+    }
+}
+
+void Session::draw_frame() {
+    const WindowMetrics metrics = window_.metrics();
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    convert_to_points(metrics);
+    ImGui::NewFrame();
+
+    ui::UiContext context{textures_, glyphs_, fonts_.monospace, fonts_.pixel_scale, nullptr};
+    Frame frame{frame_number_++};
+    app_.update(context, frame);
+    ImGui::Render();
+
+    int drawable_width = 0;
+    int drawable_height = 0;
+    SDL_GL_GetDrawableSize(window_.window(), &drawable_width, &drawable_height);
+    glViewport(0, 0, drawable_width, drawable_height);
+    const ImVec4 background = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+    glClearColor(background.x, background.y, background.z, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    textures_.end_frame();  // released textures were still painted above
+    SDL_GL_SwapWindow(window_.window());
+}
+
+// Blocks until input, then draws until the toolkit has settled. Returns the exit status.
+int run_loop(Session& session, SDL_Window* window) {
+    int frames_due = kSettleFrames;
+    for (;;) {
+        SDL_Event event;
+        if (frames_due == 0) {
+            if (SDL_WaitEvent(&event) == 0) {
+                std::fprintf(stderr, "zintara: waiting for input: %s\n", SDL_GetError());
+                return 1;
+            }
+            if (is_close_request(event, window)) return 0;
+            ImGui_ImplSDL2_ProcessEvent(&event);
+            frames_due = kSettleFrames;
+        }
+        while (SDL_PollEvent(&event) != 0) {
+            if (is_close_request(event, window)) return 0;
+            ImGui_ImplSDL2_ProcessEvent(&event);
+            frames_due = kSettleFrames;
+        }
+        session.draw_frame();
+        --frames_due;
+        switch (session.update_fonts()) {
+            case Session::FontUpdate::Unchanged:
+                break;
+            case Session::FontUpdate::Rebuilt:
+                frames_due = std::max(frames_due, 2);  // show the new glyphs, then settle
+                break;
+            case Session::FontUpdate::Failed:
+                return 1;
+        }
+    }
+}
+
+int report_failure(const char* what) {
+    std::fprintf(stderr, "zintara: %s\n", what);
+    return 1;
+}
+
+}  // namespace
+
+int run_app(std::string_view title, const WindowOptions& options,
+            const std::function<std::unique_ptr<App>()>& factory) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "zintara: cannot start SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    OnExit quit_sdl([] { SDL_Quit(); });
+    const auto window = GlWindow::open(std::string(title), options.width, options.height);
+    if (!window) return 1;
+    quit_when_window_destroyed(window->window());
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    OnExit destroy_context([] { ImGui::DestroyContext(); });
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // nothing is written to disk
+    io.LogFilename = nullptr;
+    ImGui::StyleColorsDark();
+    if (!ImGui_ImplSDL2_InitForOpenGL(window->window(), window->context())) {
+        return report_failure("cannot start the toolkit's SDL backend");
+    }
+    OnExit stop_sdl_backend([] { ImGui_ImplSDL2_Shutdown(); });
+    if (!ImGui_ImplOpenGL3_Init("#version 150")) {
+        return report_failure("cannot start the toolkit's OpenGL backend");
+    }
+    OnExit stop_gl_backend([] { ImGui_ImplOpenGL3_Shutdown(); });
+
+    auto catalog = FontCatalog::load();
+    if (!catalog) return report_failure(catalog.error().message.c_str());
+    const std::unique_ptr<App> app = factory();
+    if (!app) return report_failure("no application to run");
+    Session session(*window, catalog.value(), *app);
+    if (!session.load_fonts()) return 1;
+    return run_loop(session, window->window());
+}
+
+}  // namespace zintara::shell

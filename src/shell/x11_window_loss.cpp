@@ -1,0 +1,40 @@
+#include "shell/x11_window_loss.h"
+
+#include <SDL_syswm.h>
+
+namespace zintara::shell {
+
+namespace {
+
+// Xlib's error handler takes no context argument, so the watched window has to live here.
+// Only the thread running the event loop touches these.
+XErrorHandler previous_handler = nullptr;
+XID watched_window = 0;
+bool quit_sent = false;
+
+int on_x_error(Display* display, XErrorEvent* error) {
+    if (error->resourceid != watched_window) {
+        return previous_handler != nullptr ? previous_handler(display, error) : 0;
+    }
+    if (!quit_sent) {
+        quit_sent = true;
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void quit_when_window_destroyed(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    watched_window = info.info.x11.window;
+    quit_sent = false;
+    const XErrorHandler replaced = XSetErrorHandler(on_x_error);
+    if (replaced != on_x_error) previous_handler = replaced;
+}
+
+}  // namespace zintara::shell
