@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "match_list/delete_side.h"
+#include "preview/show_preview.h"
 #include "ui/utf8.h"
 #include "ui/widgets.h"
 
@@ -68,6 +69,11 @@ void match_row(ui::UiContext& ui, std::vector<File>& files, const MatchListFolde
     // The name, centred against the two side lines.
     ImGui::SetCursorPosY(top + (side_block_height() - ImGui::GetTextLineHeight()) * 0.5f);
     ui::label(ui, ui::display_text(pair.name));
+    if (ImGui::IsItemHovered()) {
+        ImGui::BeginTooltip();
+        show_preview(ui, full_path(folders.path_a, pair.name), full_path(folders.path_b, pair.name));
+        ImGui::EndTooltip();
+    }
     ImGui::SameLine(0.0f, ImGui::GetStyle().ItemSpacing.x + 10.0f);
     ImGui::SetCursorPosY(top);
 

@@ -44,8 +44,12 @@ void image(UiContext& ui, const TextureHandle& texture, ImVec2 size) {
     record(ui, WidgetKind::Image, "image");
 }
 
-void separator(UiContext& ui) {
-    ImGui::Separator();
+void separator(UiContext& ui, SeparatorDirection direction) {
+    if (direction == SeparatorDirection::Vertical) {
+        ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+    } else {
+        ImGui::Separator();
+    }
     record(ui, WidgetKind::Separator, "");
 }
 

@@ -16,7 +16,9 @@ void mono_label(UiContext& ui, std::string_view text);
 bool button(UiContext& ui, std::string_view caption);
 // An image of a texture at a size in points, reacting only to hovering.
 void image(UiContext& ui, const TextureHandle& texture, ImVec2 size);
-// The default separator: horizontal in a vertical layout, vertical in a horizontal one.
-void separator(UiContext& ui);
+enum class SeparatorDirection { Horizontal, Vertical };
+// The default separator line: a horizontal rule across the layout, or a vertical one between
+// items on one line.
+void separator(UiContext& ui, SeparatorDirection direction = SeparatorDirection::Horizontal);
 
 }  // namespace zintara::ui
