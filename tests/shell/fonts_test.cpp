@@ -1,0 +1,129 @@
+#include "shell/fonts.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ui/utf8.h"
+
+namespace zintara::shell {
+namespace {
+
+// A toolkit context of its own per test, so atlases never leak between tests.
+class FontsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        context_ = ImGui::CreateContext();
+        auto loaded = FontCatalog::load();
+        ASSERT_TRUE(loaded.ok()) << loaded.error().message;
+        catalog_ = std::make_unique<FontCatalog>(std::move(loaded.value()));
+    }
+    void TearDown() override { ImGui::DestroyContext(context_); }
+
+    ImFontAtlas& atlas() { return *ImGui::GetIO().Fonts; }
+
+    FontSet build(float pixel_scale) {
+        auto built = build_fonts(atlas(), *catalog_, glyphs_, pixel_scale);
+        EXPECT_TRUE(built.ok()) << built.error().message;
+        EXPECT_TRUE(atlas().Build());
+        return built.ok() ? std::move(built.value()) : FontSet{};
+    }
+
+    ImGuiContext* context_ = nullptr;
+    std::unique_ptr<FontCatalog> catalog_;
+    ui::GlyphSet glyphs_;
+};
+
+std::vector<char32_t> codepoints_of(std::string_view text) {
+    std::vector<char32_t> out;
+    ui::for_each_codepoint(text, [&out](char32_t c) { out.push_back(c); });
+    return out;
+}
+
+TEST_F(FontsTest, FamiliesAreRealOutlineFontFiles) {
+    for (const FontFamily* family : {&catalog_->body, &catalog_->monospace}) {
+        ASSERT_FALSE(family->faces().empty());
+        for (const FontFace& face : family->faces()) {
+            const std::filesystem::path path(face.path);
+            EXPECT_TRUE(std::filesystem::is_regular_file(path)) << face.path;
+            const std::string extension = path.extension().string();
+            EXPECT_TRUE(extension == ".ttf" || extension == ".otf" || extension == ".ttc" ||
+                        extension == ".TTF" || extension == ".OTF" || extension == ".TTC")
+                << face.path;
+        }
+    }
+    EXPECT_NE(catalog_->body.faces()[0].path, catalog_->monospace.faces()[0].path)
+        << "the monospace family resolved to the body font";
+}
+
+TEST_F(FontsTest, EveryShownScriptGetsRealGlyphsAfterARebuild) {
+    const std::string text = "Zintara àß Ελληνικά Кириллица 日本語 \xEF\xBF\xBD";
+    FontSet before = build(1.0f);
+    ASSERT_NE(before.body, nullptr);
+    // Only what was shown is in the atlas: these are not there yet.
+    EXPECT_EQ(before.body->FindGlyphNoFallback(U'日'), nullptr);
+    EXPECT_EQ(before.body->FindGlyphNoFallback(U'Ж'), nullptr);
+
+    glyphs_.note(text);
+    ASSERT_TRUE(glyphs_.take_changed());
+    FontSet after = build(1.0f);
+    for (ImFont* font : {after.body, after.monospace}) {
+        ASSERT_NE(font, nullptr);
+        for (char32_t c : codepoints_of(text)) {
+            EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr)
+                << "U+" << std::hex << static_cast<unsigned>(c) << " in "
+                << (font == after.body ? "body" : "monospace");
+        }
+    }
+}
+
+TEST_F(FontsTest, CjkComesFromAFallbackFaceNotTheMainOne) {
+    // DejaVu has no CJK: the glyph must have been merged from another installed font.
+    EXPECT_GT(catalog_->body.face_for(U'日'), 0);
+    EXPECT_EQ(catalog_->body.face_for(U'A'), 0);
+    EXPECT_GT(catalog_->monospace.face_for(U'語'), 0);
+}
+
+TEST_F(FontsTest, CharacterNoFontHasIsSkippedAndDrawnAsReplacement) {
+    // A private-use codepoint: no installed font should claim it.
+    const char32_t private_use = 0xE7FF;
+    ASSERT_EQ(catalog_->body.face_for(private_use), -1);
+    glyphs_.note("\xEE\x9F\xBF");
+    FontSet set = build(1.0f);
+    ASSERT_NE(set.body, nullptr);
+    EXPECT_EQ(set.body->FindGlyphNoFallback(static_cast<ImWchar>(private_use)), nullptr);
+    EXPECT_EQ(set.body->FallbackChar, static_cast<ImWchar>(0xFFFD));
+}
+
+TEST_F(FontsTest, RasterisedAtPixelScaleForCrispText) {
+    const FontSet one = build(1.0f);
+    ASSERT_NE(one.body, nullptr);
+    EXPECT_FLOAT_EQ(one.body->FontSize, kBodyFontPoints);
+    EXPECT_FLOAT_EQ(one.monospace->FontSize, kMonospaceFontPoints);
+    const float width_one = one.body->CalcTextSizeA(one.body->FontSize, 1e9f, 0.0f, "Zintara").x;
+
+    const FontSet two = build(2.0f);
+    ASSERT_NE(two.body, nullptr);
+    EXPECT_EQ(two.pixel_scale, 2.0f);
+    EXPECT_FLOAT_EQ(two.body->FontSize, 2.0f * kBodyFontPoints);
+    const float width_two = two.body->CalcTextSizeA(two.body->FontSize, 1e9f, 0.0f, "Zintara").x;
+    // Twice the pixels for the same text, so at FontGlobalScale 1/2 it measures the same points.
+    EXPECT_NEAR(width_two / 2.0f, width_one, 1.0f);
+}
+
+TEST_F(FontsTest, MonospaceFontHasEqualAdvances) {
+    const FontSet set = build(1.0f);
+    ASSERT_NE(set.monospace, nullptr);
+    const float narrow = set.monospace->CalcTextSizeA(15.0f, 1e9f, 0.0f, "iiii").x;
+    const float wide = set.monospace->CalcTextSizeA(15.0f, 1e9f, 0.0f, "WWWW").x;
+    EXPECT_FLOAT_EQ(narrow, wide);
+    const float body_narrow = set.body->CalcTextSizeA(15.0f, 1e9f, 0.0f, "iiii").x;
+    const float body_wide = set.body->CalcTextSizeA(15.0f, 1e9f, 0.0f, "WWWW").x;
+    EXPECT_LT(body_narrow, body_wide);
+}
+
+}  // namespace
+}  // namespace zintara::shell

@@ -1,0 +1,127 @@
+#include "shell/gl_texture_registry.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace zintara::shell {
+namespace {
+
+// A hidden window with the same kind of context the program uses.
+class GlTextureRegistryTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        window_ = SDL_CreateWindow("gl test", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window_, nullptr) << SDL_GetError();
+        context_ = SDL_GL_CreateContext(window_);
+        ASSERT_NE(context_, nullptr) << SDL_GetError();
+    }
+    void TearDown() override {
+        if (context_ != nullptr) SDL_GL_DeleteContext(context_);
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        SDL_Quit();
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+};
+
+GLuint name_of(const ui::TextureHandle& handle) {
+    return static_cast<GLuint>(reinterpret_cast<intptr_t>(handle.id));
+}
+
+image::RgbaImage numbered_image(uint32_t width, uint32_t height) {
+    image::RgbaImage image{width, height, std::vector<uint8_t>(size_t{width} * height * 4)};
+    for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<uint8_t>(i * 7);
+    return image;
+}
+
+TEST_F(GlTextureRegistryTest, ReportsTheRenderersLimit) {
+    const GlTextureRegistry registry;
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    EXPECT_GE(registry.max_texture_size(), 1024u);
+    EXPECT_EQ(registry.max_texture_size(), static_cast<uint32_t>(limit));
+}
+
+TEST_F(GlTextureRegistryTest, UploadsPixelsExactlyWithLinearClampedSampling) {
+    GlTextureRegistry registry;
+    // Rows of 5 pixels, with bytes that differ everywhere, must come back byte for byte.
+    const image::RgbaImage source = numbered_image(5, 3);
+    const ui::TextureHandle handle = registry.register_texture("odd", source);
+    ASSERT_NE(handle.id, nullptr);
+    EXPECT_EQ(handle.width, 5u);
+    EXPECT_EQ(handle.height, 3u);
+    std::vector<uint8_t> read(source.pixels.size());
+    glBindTexture(GL_TEXTURE_2D, name_of(handle));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+    EXPECT_EQ(read, source.pixels);
+    GLint filter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+    EXPECT_EQ(filter, GL_LINEAR);
+    GLint wrap = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+    EXPECT_EQ(wrap, GL_CLAMP_TO_EDGE);
+}
+
+TEST_F(GlTextureRegistryTest, ReleasedTextureLivesUntilTheFrameEnds) {
+    GlTextureRegistry registry;
+    const ui::TextureHandle kept = registry.register_texture("kept", numbered_image(4, 4));
+    const ui::TextureHandle dropped = registry.register_texture("dropped", numbered_image(8, 2));
+    ASSERT_NE(kept.id, nullptr);
+    ASSERT_NE(dropped.id, nullptr);
+    EXPECT_EQ(registry.live_count(), 2u);
+
+    registry.release(dropped);
+    registry.release(dropped);  // twice in one frame: still one deletion
+    EXPECT_EQ(glIsTexture(name_of(dropped)), GL_TRUE) << "deleted before the frame was painted";
+    EXPECT_EQ(registry.live_count(), 2u);
+
+    registry.end_frame();
+    EXPECT_EQ(glIsTexture(name_of(dropped)), GL_FALSE);
+    EXPECT_EQ(glIsTexture(name_of(kept)), GL_TRUE);
+    EXPECT_EQ(registry.live_count(), 1u);
+
+    registry.release(dropped);  // already gone: ignored
+    registry.end_frame();
+    EXPECT_EQ(glIsTexture(name_of(kept)), GL_TRUE);
+    EXPECT_EQ(registry.live_count(), 1u);
+}
+
+TEST_F(GlTextureRegistryTest, RefusesImagesItCannotHold) {
+    GlTextureRegistry registry;
+    image::RgbaImage short_buffer = numbered_image(4, 4);
+    short_buffer.pixels.resize(10);
+    const uint32_t too_wide = registry.max_texture_size() + 1;
+    const image::RgbaImage cases[] = {
+        image::RgbaImage{},  // empty
+        short_buffer,
+        image::RgbaImage{too_wide, 1, std::vector<uint8_t>(size_t{too_wide} * 4)},
+    };
+    for (const image::RgbaImage& image : cases) {
+        const ui::TextureHandle handle = registry.register_texture("bad", image);
+        EXPECT_EQ(handle.id, nullptr) << image.width << "x" << image.height;
+    }
+    EXPECT_EQ(registry.live_count(), 0u);
+}
+
+TEST_F(GlTextureRegistryTest, DestructionDeletesWhatIsLeft) {
+    GLuint name = 0;
+    {
+        GlTextureRegistry registry;
+        name = name_of(registry.register_texture("left", numbered_image(2, 2)));
+        ASSERT_EQ(glIsTexture(name), GL_TRUE);
+    }
+    EXPECT_EQ(glIsTexture(name), GL_FALSE);
+}
+
+}  // namespace
+}  // namespace zintara::shell
