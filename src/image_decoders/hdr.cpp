@@ -161,9 +161,8 @@ Result<Decoded> decode_hdr(Bytes data, const DecodeRequest& request) {
         for (uint32_t x = 0; x < h.width; ++x) {
             const uint8_t* p = &line[size_t{x} * 4];
             const float scale = p[3] == 0 ? 0.0f : std::ldexp(1.0f, int{p[3]} - (128 + 8));
-            set_pixel(out.rgba, x, y, linear_to_srgb8((p[0] + 0.5f) * scale),
-                      linear_to_srgb8((p[1] + 0.5f) * scale),
-                      linear_to_srgb8((p[2] + 0.5f) * scale), 255);
+            set_pixel(out.rgba, x, y, linear_to_srgb8(p[0] * scale), linear_to_srgb8(p[1] * scale),
+                      linear_to_srgb8(p[2] * scale), 255);
         }
     }
     return out;
