@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "image_decoders/formats.h"
 #include "image_decoders/limits.h"
@@ -62,10 +63,31 @@ tjscalingfactor choose_scale(const Header& header, const DecodeRequest& request)
     return best;
 }
 
-// libjpeg pads a cut-off file with grey and only warns; we want those to fail. Other warnings
-// (stray bytes between markers, common in camera files) still give a usable picture.
-bool is_truncation(const char* message) {
-    return message != nullptr && std::strstr(message, "remature end") != nullptr;
+// A decode that only warned still went wrong (cut-off data is padded with grey, a broken
+// segment skipped) unless the warning is one of these harmless ones, common in camera files.
+// TurboJPEG keeps the text of the first warning, or of the error that stopped the decode.
+bool is_harmless_warning(const char* message) {
+    if (message == nullptr) return false;
+    for (const char* harmless : {"extraneous bytes before marker", "unknown JFIF revision",
+                                 "Unknown Adobe color transform", "bad ICC marker"}) {
+        if (std::strstr(message, harmless) != nullptr) return true;
+    }
+    return false;
+}
+
+bool is_cmyk(const Header& header) {
+    return header.colorspace == TJCS_CMYK || header.colorspace == TJCS_YCCK;
+}
+
+// TurboJPEG cannot turn CMYK into RGB itself. Its CMYK is inverted (Adobe style: 255 means no
+// ink), so each colour is its value times K.
+void cmyk_to_rgba_in_place(std::vector<uint8_t>& pixels) {
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        const uint32_t k = pixels[i + 3];
+        for (size_t c = 0; c < 3; ++c)
+            pixels[i + c] = static_cast<uint8_t>((pixels[i + c] * k + 127) / 255);
+        pixels[i + 3] = 255;
+    }
 }
 
 }  // namespace
@@ -95,14 +117,15 @@ Result<Decoded> decode_jpeg(Bytes data, const DecodeRequest& request) {
     Decoded decoded{{static_cast<uint32_t>(header.width), static_cast<uint32_t>(header.height)},
                     {static_cast<uint32_t>(width), static_cast<uint32_t>(height), {}}};
     decoded.rgba.pixels.resize(static_cast<size_t>(width) * height * 4);
+    // CMYK has four bytes per pixel too, so it is decoded into the same buffer and converted.
+    const int pixel_format = is_cmyk(header) ? TJPF_CMYK : TJPF_RGBA;
     // LIMITSCANS stops progressive files with thousands of scans from eating the CPU.
     if (tjDecompress2(handle.get(), data.data(), data.size(), decoded.rgba.pixels.data(), width,
-                      width * 4, height, TJPF_RGBA, TJFLAG_LIMITSCANS) != 0) {
-        const bool warning_only = tjGetErrorCode(handle.get()) == TJERR_WARNING;
-        if (!warning_only || is_truncation(tjGetErrorStr2(handle.get()))) {
-            return tj_error(handle.get());
-        }
+                      width * 4, height, pixel_format, TJFLAG_LIMITSCANS) != 0 &&
+        !is_harmless_warning(tjGetErrorStr2(handle.get()))) {
+        return tj_error(handle.get());
     }
+    if (pixel_format == TJPF_CMYK) cmyk_to_rgba_in_place(decoded.rgba.pixels);
     return decoded;
 }
 

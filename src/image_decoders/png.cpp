@@ -83,15 +83,26 @@ Result<Decoded> decode_png(Bytes data, const DecodeRequest& request) {
                                       request.memory_cap)) {
         return *error;
     }
-    size_t size = 0;
-    if (const int rc = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size); rc != 0) {
+    // Starting a progressive decode reads up to the image data, so a file cut before it fails
+    // here, before the pixel buffer exists.
+    if (const int rc = spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RGBA8,
+                                         SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
+        rc != 0) {
         return spng_error(rc);
     }
     Decoded decoded{{ihdr.width, ihdr.height}, {ihdr.width, ihdr.height, {}}};
-    decoded.rgba.pixels.resize(size);
-    const int rc = spng_decode_image(ctx.get(), decoded.rgba.pixels.data(), size, SPNG_FMT_RGBA8,
-                                     SPNG_DECODE_TRNS);
-    if (rc != 0) return spng_error(rc);
+    const size_t row_bytes = size_t{ihdr.width} * 4;
+    decoded.rgba.pixels.resize(row_bytes * ihdr.height);
+    int rc = 0;
+    do {
+        // Interlaced files deliver each row several times; every pass fills more of it.
+        spng_row_info row{};
+        rc = spng_get_row_info(ctx.get(), &row);
+        if (rc != 0) break;
+        rc = spng_decode_row(ctx.get(), decoded.rgba.pixels.data() + row.row_num * row_bytes,
+                             row_bytes);
+    } while (rc == 0);
+    if (rc != SPNG_EOI) return spng_error(rc);
     return decoded;
 }
 
