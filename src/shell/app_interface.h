@@ -11,7 +11,7 @@ struct Frame {
 };
 
 class App {
-public:
+  public:
     virtual ~App() = default;
     // Describes the whole window for this frame, inside the toolkit's current frame.
     virtual void update(ui::UiContext& context, Frame& frame) = 0;

@@ -17,12 +17,9 @@ void report(const char* what) { std::fprintf(stderr, "zintara: %s: %s\n", what, 
 float units_per_point_for_driver() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr || std::strcmp(driver, "x11") != 0) return 1.0f;
-    if (const auto dpi = x11_xft_dpi()) return scale_from_dpi(*dpi);
-    float horizontal_dpi = 0.0f;
-    if (SDL_GetDisplayDPI(0, nullptr, &horizontal_dpi, nullptr) == 0) {
-        return scale_from_dpi(horizontal_dpi);
-    }
-    return 1.0f;
+    // SDL's own DPI query fails on servers without RandR outputs (Xvfb), so ask X directly.
+    const auto dpi = x11_desktop_dpi();
+    return dpi ? scale_from_dpi(*dpi) : 1.0f;
 }
 
 bool set_gl_attributes() {

@@ -120,9 +120,16 @@ void Session::convert_to_points(const WindowMetrics& metrics) {
     const float scale =
         metrics.pixels_per_point > 0.0f ? metrics.pixels_per_point : fonts_.pixel_scale;
     io.DisplayFramebufferScale = ImVec2(scale, scale);
-    const float units = window_.window_units_per_point();
-    if (io.MousePos.x > -FLT_MAX && io.MousePos.y > -FLT_MAX) {
-        io.MousePos = ImVec2(io.MousePos.x / units, io.MousePos.y / units);
+    // The pointer from SDL's own window state rather than the backend's global query, which
+    // on X11 can lag behind pointers moved by other means than XInput (xdotool, remote desktops).
+    int x = 0;
+    int y = 0;
+    SDL_GetMouseState(&x, &y);
+    if (SDL_GetMouseFocus() == window_.window()) {
+        const float units = window_.window_units_per_point();
+        io.MousePos = ImVec2(static_cast<float>(x) / units, static_cast<float>(y) / units);
+    } else {
+        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);  // outside the window: nothing is hovered
     }
 }
 

@@ -8,9 +8,9 @@
 
 namespace zintara::shell {
 
-std::optional<float> x11_xft_dpi() {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) return std::nullopt;
+namespace {
+
+std::optional<float> xft_dpi(Display* display) {
     std::optional<float> dpi;
     if (const char* resources = XResourceManagerString(display)) {
         XrmInitialize();
@@ -25,6 +25,24 @@ std::optional<float> x11_xft_dpi() {
         }
         if (database != nullptr) XrmDestroyDatabase(database);
     }
+    return dpi;
+}
+
+std::optional<float> screen_dpi(Display* display) {
+    const int screen = DefaultScreen(display);
+    const int millimetres = DisplayWidthMM(display, screen);
+    if (millimetres <= 0) return std::nullopt;
+    return static_cast<float>(DisplayWidth(display, screen)) * 25.4f /
+           static_cast<float>(millimetres);
+}
+
+}  // namespace
+
+std::optional<float> x11_desktop_dpi() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return std::nullopt;
+    std::optional<float> dpi = xft_dpi(display);
+    if (!dpi) dpi = screen_dpi(display);
     XCloseDisplay(display);
     return dpi;
 }

@@ -5,7 +5,8 @@
 
 namespace zintara::shell {
 
-// The Xft.dpi resource of the default display (what desktop settings write), if set.
-std::optional<float> x11_xft_dpi();
+// The DPI of the default display: the Xft.dpi resource when set (what desktop settings write),
+// otherwise the screen's size in pixels over its size in millimetres. Nothing without X.
+std::optional<float> x11_desktop_dpi();
 
 }  // namespace zintara::shell
