@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -108,7 +109,8 @@ bool Session::load_fonts() {
 Session::FontUpdate Session::update_fonts() {
     // take_changed() runs every frame: it resets the flag it reports.
     const bool new_characters = glyphs_.take_changed();
-    const bool rescaled = current_scale() != fonts_.pixel_scale;
+    // Sizes that do not divide evenly give scales a rounding error apart: no reason to rebuild.
+    const bool rescaled = std::fabs(current_scale() - fonts_.pixel_scale) > 0.01f;
     if (!new_characters && !rescaled) return FontUpdate::Unchanged;
     return load_fonts() ? FontUpdate::Rebuilt : FontUpdate::Failed;
 }
@@ -199,6 +201,7 @@ int report_failure(const char* what) {
 
 int run_app(std::string_view title, const WindowOptions& options,
             const std::function<std::unique_ptr<App>()>& factory) {
+    install_window_loss_handler();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "zintara: cannot start SDL: %s\n", SDL_GetError());
         return 1;

@@ -8,13 +8,13 @@ namespace {
 
 // Xlib's error handler takes no context argument, so the watched window has to live here.
 // Only the thread running the event loop touches these.
-XErrorHandler previous_handler = nullptr;
+XErrorHandler xlib_handler = nullptr;
 XID watched_window = 0;
 bool quit_sent = false;
 
 int on_x_error(Display* display, XErrorEvent* error) {
-    if (error->resourceid != watched_window) {
-        return previous_handler != nullptr ? previous_handler(display, error) : 0;
+    if (watched_window == 0 || error->resourceid != watched_window) {
+        return xlib_handler != nullptr ? xlib_handler(display, error) : 0;
     }
     if (!quit_sent) {
         quit_sent = true;
@@ -27,14 +27,17 @@ int on_x_error(Display* display, XErrorEvent* error) {
 
 }  // namespace
 
+void install_window_loss_handler() {
+    const XErrorHandler replaced = XSetErrorHandler(on_x_error);
+    if (replaced != on_x_error) xlib_handler = replaced;
+}
+
 void quit_when_window_destroyed(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
     watched_window = info.info.x11.window;
     quit_sent = false;
-    const XErrorHandler replaced = XSetErrorHandler(on_x_error);
-    if (replaced != on_x_error) previous_handler = replaced;
 }
 
 }  // namespace zintara::shell

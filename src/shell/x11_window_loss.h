@@ -7,10 +7,13 @@
 
 namespace zintara::shell {
 
-// From now on, X errors about `window` push an SDL_QUIT instead of ending the process; other
-// errors go to the handler that was installed before. Stays installed for the rest of the
-// run, since errors about the lost window can still arrive while SDL shuts down (SDL_Quit
-// restores Xlib's own handler). Does nothing unless SDL runs on X11.
+// Call before SDL_Init. SDL keeps the handler it finds as the one it forwards errors to and
+// restores at SDL_Quit, so this one also sees errors about the lost window that arrive while
+// SDL shuts down. Errors about anything else go on to Xlib's own handler.
+void install_window_loss_handler();
+
+// From now on, X errors about `window` push one SDL_QUIT instead of ending the process.
+// Does nothing unless SDL runs on X11.
 void quit_when_window_destroyed(SDL_Window* window);
 
 }  // namespace zintara::shell
