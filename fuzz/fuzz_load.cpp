@@ -1,0 +1,58 @@
+// The whole load path over every format: the input's last byte picks the format, the rest is
+// the file. Probe, decode at a small target size, shrink to a preview box, and read every pixel
+// so the sanitizers see any bad buffer.
+
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+
+#include "image_decoders/dispatch.h"
+#include "image_decoders/resize.h"
+
+namespace {
+
+using zintara::image::Format;
+
+constexpr unsigned kFormatCount = static_cast<unsigned>(Format::Avif) + 1;
+
+// Checks the buffer matches its size and reads all of it.
+uint32_t touch(const zintara::image::RgbaImage& image) {
+    if (image.pixels.size() != size_t{image.width} * image.height * 4) std::abort();
+    uint32_t sum = 0;
+    for (const uint8_t value : image.pixels) sum += value;
+    return sum;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const auto format = static_cast<Format>(data[size - 1] % kFormatCount);
+    const zintara::image::Bytes file(data, size - 1);
+
+    const auto probed = zintara::image::probe(format, file);
+    zintara::image::DecodeRequest request;
+    request.target_width = 40;
+    request.target_height = 30;
+    request.memory_cap = 64u << 20;  // small enough to keep each run quick
+    auto decoded = zintara::image::decode(format, file, request);
+    if (!decoded.ok()) return 0;
+
+    const auto& size_seen = decoded.value().size;
+    const auto& rgba = decoded.value().rgba;
+    if (rgba.width == 0 || rgba.height == 0 || rgba.width > size_seen.width ||
+        rgba.height > size_seen.height) {
+        std::abort();
+    }
+    // Whatever the probe reports must be what the decode reports.
+    if (probed.ok() &&
+        (probed.value().width != size_seen.width || probed.value().height != size_seen.height)) {
+        std::abort();
+    }
+    volatile uint32_t sink = touch(rgba);
+    const auto preview = zintara::image::downscale_to_fit(std::move(decoded.value().rgba), 32, 24);
+    if (preview.width > 32 || preview.height > 24) std::abort();
+    sink = sink + touch(preview);
+    (void)sink;
+    return 0;
+}
