@@ -9,4 +9,10 @@ trap 'rm -rf "$work"' EXIT
 if [ -d "$crashers" ] && [ -n "$(ls -A "$crashers")" ]; then
     "$target" -runs=0 "$crashers"/*
 fi
-"$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 "$work" "$corpus" 2>&1 | tail -3
+# Keep the whole log: on a crash the stack trace is what matters, not the last lines.
+log="$work/fuzz.log"
+if ! "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 "$work" "$corpus" >"$log" 2>&1; then
+    cat "$log"
+    exit 1
+fi
+tail -3 "$log"
