@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "support/temp_folder.h"
+#include "support/unprivileged.h"
 
 namespace zintara {
 namespace {
@@ -52,6 +53,22 @@ TEST(DeleteSideTest, FailuresSayWhyAndRemoveNothing) {
     };
     for (const auto& c : cases) EXPECT_EQ(delete_side(a.str(), b.str(), c.name), c.message);
     EXPECT_TRUE(fs::is_directory(a / "folder"));
+}
+
+TEST(DeleteSideTest, AFolderWithoutWritePermissionKeepsTheFile) {
+    TempFolder a;
+    TempFolder b;
+    a.write("kept.png", 5);
+    fs::permissions(a.path(),
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    const int result = testing::run_unprivileged([&] {
+        return delete_side(a.str(), b.str(), "kept.png") ==
+                       "Failed to delete file: Permission denied"
+                   ? 0
+                   : 1;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(exists_no_follow(a / "kept.png"));
 }
 
 TEST(DeleteSideTest, RefusesWhenBothSidesAreOneFolder) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/temp_folder.h"
+#include "support/unprivileged.h"
 
 namespace zintara {
 namespace {
@@ -178,15 +179,18 @@ TEST_F(FindMatchingTest, SameFolderThroughTwoPathsPairsEveryFileWithItself) {
 }
 
 TEST_F(FindMatchingTest, UnlistableFolderEndsTheSearchWithTheSystemsReason) {
-    if (geteuid() == 0) GTEST_SKIP() << "root can list any folder";
     a.write("x", 1);
     b.write("x", 1);
-    fs::permissions(b.path(), fs::perms::owner_exec, fs::perm_options::replace);
-    const auto message = search();
-    fs::permissions(b.path(), fs::perms::owner_all, fs::perm_options::replace);
-    ASSERT_TRUE(message.has_value());
-    EXPECT_EQ(*message, "Cannot list folder B: Permission denied");
-    EXPECT_TRUE(files.empty());
+    using fs::perms;
+    fs::permissions(a.path(), perms::owner_all | perms::others_read | perms::others_exec);
+    // Others may enter folder B but not list it.
+    fs::permissions(b.path(), perms::owner_all | perms::others_exec);
+    const int result = testing::run_unprivileged([&] {
+        std::vector<File> found{File{"stale", 0, "", 0, ""}};
+        const auto message = find_matching(a.str(), b.str(), found);
+        return message == "Cannot list folder B: Permission denied" && found.empty() ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "library_encoders.h"
 #include "picture_files.h"
 #include "support/temp_folder.h"
+#include "support/unprivileged.h"
 
 namespace zintara {
 namespace {
@@ -88,13 +89,17 @@ TEST(LoadImageTest, ANamedPipeFailsAtOnceInsteadOfWaitingForAWriter) {
 }
 
 TEST(LoadImageTest, AFileWithoutReadPermissionFails) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
     TempFolder folder;
-    write_bytes(folder / "locked.png", small_png());
-    std::filesystem::permissions(folder / "locked.png", std::filesystem::perms::none);
-    const auto result = load_image_from_path((folder / "locked.png").string());
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().kind, ErrorKind::Io);
+    using std::filesystem::perms;
+    std::filesystem::permissions(folder.path(), perms::owner_all | perms::others_exec);
+    const auto locked = folder / "locked.png";
+    write_bytes(locked, small_png());
+    std::filesystem::permissions(locked, perms::owner_read | perms::owner_write);
+    const int result = testing::run_unprivileged([&] {
+        const auto loaded = load_image_from_path(locked.string());
+        return !loaded.ok() && loaded.error().kind == ErrorKind::Io ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
 }
 
 TEST(LoadImageTest, ASymbolicLinkToAPictureLoadsThePicture) {
