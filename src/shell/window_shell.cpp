@@ -21,9 +21,10 @@ namespace zintara::shell {
 
 namespace {
 
-// Frames drawn after each burst of input: the toolkit needs a second frame to size tooltips and
-// auto-sized windows, and one more lets a click's release settle.
-constexpr int kSettleFrames = 3;
+// Frames drawn after each burst of input: the toolkit measures a new tooltip or auto-sized
+// window in one frame and shows it in the next. Each frame of a hovered name decodes both
+// pictures again, so no frame more than needed.
+constexpr int kSettleFrames = 2;
 
 // Runs a clean-up step when the scope ends; set-up steps are undone in reverse order.
 template <typename Fn>
