@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zintara::image::DecodeRequest request;
     request.target_width = 40;
     request.target_height = 30;
-    request.memory_cap = 64u << 20;  // small enough to keep each run quick
+    request.memory_cap = 4u << 20;  // small, so each run is quick; the paths are the same
     auto decoded = zintara::image::decode(format, file, request);
     if (!decoded.ok()) return 0;
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "image_decoders/exr_header.h"
 #include "image_decoders/formats.h"
 #include "image_decoders/limits.h"
 #include "image_decoders/pixel_convert.h"
@@ -77,14 +78,12 @@ void convert_rows(const std::vector<Imf::Rgba>& rows, size_t first_pixel, RgbaIm
     }
 }
 
-Result<Decoded> read_pixels(Imf::RgbaInputFile& file, const DecodeRequest& request) {
+Result<Decoded> read_pixels(Imf::RgbaInputFile& file, ImageSize size) {
     const Imath::Box2i window = file.dataWindow();
     auto sized = window_size(window);
     if (!sized) return sized.error();
-    const ImageSize size = sized.value();
-    const uint32_t own_bytes = (file.channels() & Imf::WRITE_A) != 0 ? 16 : 12;
-    if (auto error = check_memory_cap(size.width, size.height, own_bytes, request.memory_cap)) {
-        return *error;
+    if (sized.value().width != size.width || sized.value().height != size.height) {
+        return invalid_data("OpenEXR: header read two ways");
     }
     Decoded decoded{size, {size.width, size.height, {}}};
     decoded.rgba.pixels.resize(static_cast<size_t>(size.width) * size.height * 4);
@@ -107,24 +106,25 @@ std::string describe(const std::exception& e) { return std::string("OpenEXR: ") 
 }  // namespace
 
 Result<ImageSize> probe_exr(Bytes data) {
-    set_library_limits();
-    try {
-        MemoryStream stream(data);
-        Imf::RgbaInputFile file(stream, 0);
-        return window_size(file.dataWindow());
-    } catch (const std::exception& e) {
-        return invalid_data(describe(e));
-    } catch (...) {
-        return invalid_data("OpenEXR: cannot read file");
-    }
+    auto header = read_exr_header(data);
+    if (!header) return header.error();
+    return header.value().size;
 }
 
 Result<Decoded> decode_exr(Bytes data, const DecodeRequest& request) {
+    auto header = read_exr_header(data);
+    if (!header) return header.error();
+    const ImageSize size = header.value().size;
+    // Decoded as 32-bit float RGB(A), whether the file stores half or float.
+    const uint32_t own_bytes = header.value().has_alpha ? 16 : 12;
+    if (auto error = check_memory_cap(size.width, size.height, own_bytes, request.memory_cap)) {
+        return *error;
+    }
     set_library_limits();
     try {
         MemoryStream stream(data);
         Imf::RgbaInputFile file(stream, 0);  // no worker threads
-        return read_pixels(file, request);
+        return read_pixels(file, size);
     } catch (const std::exception& e) {
         return invalid_data(describe(e));
     } catch (...) {

@@ -21,7 +21,8 @@ add_library(zintara_decoders_lib STATIC
     gif.cpp
     webp.cpp
     tiff.cpp
-    exr.cpp)
+    exr.cpp
+    exr_header.cpp)
 zintara_strict(zintara_decoders_lib)
 target_include_directories(zintara_decoders_lib PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(zintara_decoders_lib PRIVATE
