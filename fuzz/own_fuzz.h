@@ -14,7 +14,7 @@ int run_own_decoder(const uint8_t* data, size_t size, Probe probe, Decode decode
     const Bytes bytes(data, size);
     const auto probed = probe(bytes);
     DecodeRequest request;
-    request.memory_cap = 16u << 20;  // keeps buffers small so the fuzzer stays fast
+    request.memory_cap = 1u << 20;  // small buffers keep each run fast
     const auto decoded = decode(bytes, request);
     if (decoded.ok()) {
         const RgbaImage& image = decoded.value().rgba;
