@@ -119,6 +119,7 @@ Figures bench_count(int count) {
 int main() {
     std::printf("CPU time of one panel frame, %.0f x %.0f points (median of %d frames)\n",
                 kDisplay.x, kDisplay.y, kTimedFrames);
+    zintara::bench::print_load();
     std::printf("%8s  %9s  %12s  %s\n", "matches", "top µs", "middle µs", "rows drawn");
     const Figures small = bench_count(100);
     bench_count(10'000);

@@ -17,7 +17,7 @@
 
 namespace {
 
-using zintara::bench::median_wall;
+using zintara::bench::median_walls;
 
 constexpr int kRuns = 5;
 
@@ -86,23 +86,22 @@ void bench_size(const std::filesystem::path& root, int count) {
                  zintara::bench::wall_seconds() - start);
 
     std::vector<zintara::File> files;
-    const double matching = median_wall(kRuns, [&] {
-        if (const auto failure = zintara::find_matching(a, b, files)) {
-            std::fprintf(stderr, "find_matching: %s\n", failure->c_str());
-            std::exit(1);
-        }
-    });
+    size_t listed = 0;
+    const auto times =
+        median_walls(kRuns, {[&] {
+                                 if (const auto failure = zintara::find_matching(a, b, files)) {
+                                     std::fprintf(stderr, "find_matching: %s\n", failure->c_str());
+                                     std::exit(1);
+                                 }
+                             },
+                             [&] { listed = list_stat_sort(a) + list_stat_sort(b); }});
+    const double matching = times[0];
+    const double floor = times[1];
     // Half the names are shared; shared folders never pair.
     const size_t expected = static_cast<size_t>(count / 2 - (count / 2 + 99) / 100);
-    if (files.size() != expected) {
-        std::fprintf(stderr, "found %zu pairs, expected %zu\n", files.size(), expected);
-        std::exit(1);
-    }
-    size_t listed = 0;
-    const double floor =
-        median_wall(kRuns, [&] { listed = list_stat_sort(a) + list_stat_sort(b); });
-    if (listed != 2 * static_cast<size_t>(count)) {
-        std::fprintf(stderr, "floor listed %zu entries\n", listed);
+    if (files.size() != expected || listed != 2 * static_cast<size_t>(count)) {
+        std::fprintf(stderr, "found %zu pairs (expected %zu), listed %zu entries\n", files.size(),
+                     expected, listed);
         std::exit(1);
     }
     std::printf("%9d  %8zu  %17.1f  %8.1f  %5.2f\n", count, files.size(), matching * 1e3,
@@ -116,6 +115,7 @@ int main() {
     const zintara::bench::ScratchFolder root("zintara-bench-matching");
     std::printf("find_matching vs. list + stat + sort of both folders (median of %d, warm)\n",
                 kRuns);
+    zintara::bench::print_load();
     std::printf("%9s  %8s  %17s  %8s  %5s\n", "entries", "pairs", "find_matching ms", "floor ms",
                 "ratio");
     for (const int count : {10'000, 100'000}) bench_size(root.path(), count);

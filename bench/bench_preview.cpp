@@ -23,7 +23,7 @@ using zintara::MyApp;
 using zintara::testing::HeadlessUi;
 using DecodeFn = image::Result<image::Decoded> (*)(image::Bytes, const image::DecodeRequest&);
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 
 struct Case {
     std::string name;  // the pair's file name
@@ -33,7 +33,8 @@ struct Case {
 
 struct Figures {
     double preview_ms = 0;
-    double plain_ms = 0;     // one copy
+    double plain_ms = 0;     // one copy, full size
+    double reduced_ms = 0;   // one copy, decoded as small as the preview asks
     size_t measuring = 0;    // textures registered while the toolkit measured the tooltip
     size_t first_shown = 0;  // textures registered by the first frame that showed it
 };
@@ -69,9 +70,8 @@ std::vector<Case> write_pictures(const std::filesystem::path& a, const std::file
 
 size_t registered(const HeadlessUi& ui) { return ui.textures.registered_total(); }
 
-// Rests the pointer on the pair's name, counts what the tooltip registers until it is shown,
-// then times the frames that draw it.
-void time_preview(HeadlessUi& ui, MyApp& app, const Case& pair, Figures& figures) {
+// Rests the pointer on the pair's name and counts what the tooltip registers until it is shown.
+void show_tooltip(HeadlessUi& ui, MyApp& app, const Case& pair, Figures& figures) {
     ui.move_pointer(ImVec2(-1.0f, -1.0f));
     ui.frame(app);
     const auto name = ui.find(pair.name);
@@ -86,19 +86,29 @@ void time_preview(HeadlessUi& ui, MyApp& app, const Case& pair, Figures& figures
     figures.first_shown = registered(ui) - before;
     check(ui.tooltip_texts() == std::vector<std::string>{"image", "|", "image"},
           "the tooltip of " + pair.name + " shows no two pictures");
-
-    figures.preview_ms = bench::median_wall(kRuns, [&] { ui.frame(app); }) * 1e3;
 }
 
-double plain_decode_ms(const std::filesystem::path& path, DecodeFn decode) {
-    return bench::median_wall(kRuns,
-                              [&] {
-                                  const std::vector<uint8_t> bytes = bench::read_bytes(path);
-                                  const auto decoded = decode(bytes, image::DecodeRequest{});
-                                  check(decoded.ok() && !decoded.value().rgba.pixels.empty(),
-                                        "plain decode of " + path.string() + " failed");
-                              }) *
-           1e3;
+// Reads the file and decodes it alone, outside any frame.
+void decode_alone(const std::filesystem::path& path, DecodeFn decode,
+                  const image::DecodeRequest& request) {
+    const std::vector<uint8_t> bytes = bench::read_bytes(path);
+    const auto decoded = decode(bytes, request);
+    check(decoded.ok() && !decoded.value().rgba.pixels.empty(),
+          "decoding " + path.string() + " failed");
+}
+
+// Preview frames and both decodes take turns, so that load from other programs falls on all
+// three alike.
+void time_rounds(HeadlessUi& ui, MyApp& app, const std::filesystem::path& path, DecodeFn decode,
+                 Figures& figures) {
+    // What the preview asks for at a display scale of 1: 400 pixels wide, any height.
+    const image::DecodeRequest reduced{400, 1};
+    const auto times =
+        bench::median_walls(kRuns, {[&] { ui.frame(app); }, [&] { decode_alone(path, decode, {}); },
+                                    [&] { decode_alone(path, decode, reduced); }});
+    figures.preview_ms = times[0] * 1e3;
+    figures.plain_ms = times[1] * 1e3;
+    figures.reduced_ms = times[2] * 1e3;
 }
 
 }  // namespace
@@ -122,19 +132,21 @@ int main() {
 
     std::printf("One preview frame (both sides) vs. a plain full decode of each copy\n");
     std::printf(
-        "(wall time, median of %d, files in the page cache; decodes = textures registered\n"
-        " by the frame that measures the tooltip + the first frame that shows it)\n",
+        "(wall time, median of %d rounds, files in the page cache; reduced = each copy\n"
+        " decoded only as large as a 400-pixel-wide preview needs; decodes = textures\n"
+        " registered by the frame that measures the tooltip + the first that shows it)\n",
         kRuns);
-    std::printf("%-15s  %10s  %14s  %5s  %7s\n", "format", "preview ms", "plain x2 ms", "ratio",
-                "decodes");
+    bench::print_load();
+    std::printf("%-15s  %10s  %11s  %5s  %13s  %7s\n", "format", "preview ms", "plain x2 ms",
+                "ratio", "reduced x2 ms", "decodes");
     for (const Case& pair : cases) {
         Figures figures;
-        time_preview(ui, app, pair, figures);
-        figures.plain_ms = plain_decode_ms(a / pair.name, pair.decode);
+        show_tooltip(ui, app, pair, figures);
+        time_rounds(ui, app, a / pair.name, pair.decode, figures);
         const double both = 2.0 * figures.plain_ms;
-        std::printf("%-15s  %10.1f  %14.1f  %5.2f  %zu + %zu\n", pair.label.c_str(),
-                    figures.preview_ms, both, figures.preview_ms / both, figures.measuring,
-                    figures.first_shown);
+        std::printf("%-15s  %10.1f  %11.1f  %5.2f  %13.1f  %zu + %zu\n", pair.label.c_str(),
+                    figures.preview_ms, both, figures.preview_ms / both, 2.0 * figures.reduced_ms,
+                    figures.measuring, figures.first_shown);
         std::fflush(stdout);
     }
     return 0;

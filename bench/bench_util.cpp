@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,15 +31,30 @@ double median(std::vector<double> samples) {
     return (samples[middle - 1] + samples[middle]) * 0.5;
 }
 
-double median_wall(int runs, const std::function<void()>& work) {
-    work();
-    std::vector<double> samples;
-    for (int i = 0; i < runs; ++i) {
-        const double start = wall_seconds();
-        work();
-        samples.push_back(wall_seconds() - start);
+std::vector<double> median_walls(int runs, const std::vector<std::function<void()>>& jobs) {
+    for (const auto& job : jobs) job();
+    std::vector<std::vector<double>> samples(jobs.size());
+    for (int round = 0; round < runs; ++round) {
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            const double start = wall_seconds();
+            jobs[i]();
+            samples[i].push_back(wall_seconds() - start);
+        }
     }
-    return median(std::move(samples));
+    std::vector<double> medians;
+    for (auto& job_samples : samples) medians.push_back(median(std::move(job_samples)));
+    return medians;
+}
+
+double median_wall(int runs, const std::function<void()>& work) {
+    return median_walls(runs, {work}).front();
+}
+
+void print_load() {
+    double load[1] = {0.0};
+    if (getloadavg(load, 1) == 1) {
+        std::printf("load average %.2f on %ld cores\n", load[0], sysconf(_SC_NPROCESSORS_ONLN));
+    }
 }
 
 ScratchFolder::ScratchFolder(const std::string& prefix) {

@@ -15,8 +15,15 @@ double cpu_seconds();
 
 double median(std::vector<double> samples);
 
-// Runs `work` once untimed (warming caches), then `runs` times; the median wall time in seconds.
+// Runs each job once untimed (warming caches), then `runs` rounds of all jobs in turn, so that
+// load from other programs falls on each alike. Returns each job's median wall time in seconds.
+std::vector<double> median_walls(int runs, const std::vector<std::function<void()>>& jobs);
+
+// The same for a single job.
 double median_wall(int runs, const std::function<void()>& work);
+
+// Prints the machine's load average, which inflates every wall time when above its core count.
+void print_load();
 
 // A fresh folder under the system's temporary directory, removed with its contents.
 class ScratchFolder {
