@@ -218,6 +218,7 @@ int run_app(std::string_view title, const WindowOptions& options,
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // nothing is written to disk
     io.LogFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;  // every button reachable by keys
     ImGui::StyleColorsDark();
     if (!ImGui_ImplSDL2_InitForOpenGL(window->window(), window->context())) {
         return report_failure("cannot start the toolkit's SDL backend");
