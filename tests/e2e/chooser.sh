@@ -2,6 +2,7 @@
 # Folders chosen through the real GTK chooser show beside their buttons; with both chosen the
 # search button appears, and a search shows the count and the list.
 # Usage: chooser.sh ZINTARA ARTIFACTS_DIR
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1" "$2"
 
@@ -35,7 +36,8 @@ shown "$E2E_WORK/cancelled.png" "$selected_a" && fail "a cancelled chooser selec
 
 note "folder A chosen with the keyboard shows beside its button"
 choose_folder "$OPEN_A_X" "$OPEN_A_Y" "$folder_a"
-wait_for 5 eval 'shot "$E2E_WORK/a.png" && shown "$E2E_WORK/a.png" "$selected_a"' ||
+a_shown() { shot "$E2E_WORK/a.png" && shown "$E2E_WORK/a.png" "$selected_a"; }
+wait_for 5 a_shown ||
     fail "nothing shown beside 'Open folder A' after choosing it"
 shown "$E2E_WORK/a.png" "$selected_b" && fail "folder A's choice shows on B's row"
 find_button_shown && fail "search button shown with only folder A chosen"
@@ -51,8 +53,10 @@ note "the search shows a count beside the button and the list under it"
 count_label="80x16+146+$((FIND_Y - 8))"
 shown "$E2E_WORK/both.png" "$count_label" && fail "a count before searching"
 click "$FIND_X" "$FIND_Y"
-wait_for 5 eval 'shot "$ARTIFACTS/folders-and-count.png" &&
-    shown "$ARTIFACTS/folders-and-count.png" "$count_label"' || fail "no count after the search"
+count_shown() {
+    shot "$ARTIFACTS/folders-and-count.png" && shown "$ARTIFACTS/folders-and-count.png" "$count_label"
+}
+wait_for 5 count_shown || fail "no count after the search"
 [[ "$(pixel "$ARTIFACTS/folders-and-count.png" 8 150)" == "$SEPARATOR" ]] ||
     fail "no list frame under the search row"
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # "Remove from B" on the first pair deletes that file from folder B only, and the pair leaves
 # the list. Usage: deletion.sh ZINTARA ARTIFACTS_DIR
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1" "$2"
 
@@ -14,8 +15,9 @@ for name in cherry apple banana; do
 done
 make_picture "$folder_a/only-a.png" -size 40x40 xc:white
 make_picture "$folder_b/only-b.png" -size 40x40 xc:white
-before_a=$(cd "$folder_a" && ls | sort)
-before_b=$(cd "$folder_b" && ls | sort)
+listing() { find "$1" -mindepth 1 -printf '%f\n' | sort; }
+before_a=$(listing "$folder_a")
+before_b=$(listing "$folder_b")
 
 start_app
 choose_both_and_search "$folder_a" "$folder_b"
@@ -32,10 +34,10 @@ wait_for_pairs "$ARTIFACTS/match-list-after-removal.png" 2
 
 note "only folder B's apple.png is gone"
 [[ ! -e "$folder_b/apple.png" ]] || fail "B/apple.png still exists"
-after_a=$(cd "$folder_a" && ls | sort)
-after_b=$(cd "$folder_b" && ls | sort)
-[[ "$after_a" == "$before_a" ]] || fail "folder A changed: $(echo $after_a)"
-[[ "$after_b" == "$(grep -vx apple.png <<<"$before_b")" ]] || fail "folder B holds: $(echo $after_b)"
+after_a=$(listing "$folder_a")
+after_b=$(listing "$folder_b")
+[[ "$after_a" == "$before_a" ]] || fail "folder A changed: $(tr "\n" " " <<<"$after_a")"
+[[ "$after_b" == "$(grep -vx apple.png <<<"$before_b")" ]] || fail "folder B holds: $(tr "\n" " " <<<"$after_b")"
 app_alive || fail "the program died"
 
 echo "PASS"

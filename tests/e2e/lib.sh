@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # the layout constants are used by the tests that source this
 # Shared by the end-to-end tests: a private X server, a fresh home, the real program, waits,
 # screenshots, pixel statistics and the folder chooser. Sourced, never run.
 #
@@ -25,6 +26,7 @@ readonly FIRST_NAME_X=30 FIRST_NAME_Y=125 FIRST_REMOVE_B_Y=138
 # The GTK chooser opens at the screen's top-left corner; its sidebar's "Home" entry.
 readonly CHOOSER_HOME_X=57 CHOOSER_HOME_Y=59
 
+E2E_NAME=${E2E_NAME:-$(basename "$0" .sh)}  # names the screenshot taken on failure
 E2E_WORK=""
 E2E_XVFB_PID=""
 E2E_APP_PID=""
@@ -35,7 +37,7 @@ fail() {
     echo "FAIL: $*" >&2
     # The whole screen at the moment of failure, to see what went wrong.
     if [[ -n "${DISPLAY:-}" && -n "${ARTIFACTS:-}" ]]; then
-        /usr/bin/import -window root "$ARTIFACTS/failed-$(basename "$0" .sh).png" 2>/dev/null || true
+        /usr/bin/import -window root "$ARTIFACTS/failed-$E2E_NAME.png" 2>/dev/null || true
     fi
     exit 1
 }
@@ -70,9 +72,12 @@ e2e_init() {
         command -v "$tool" >/dev/null || fail "missing tool: $tool"
     done
     mkdir -p "$ARTIFACTS"
+    rm -f "$ARTIFACTS/failed-$E2E_NAME.png"
     E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/zintara-e2e.XXXXXX")
     trap e2e_cleanup EXIT
-    trap 'exit 130' INT TERM
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    trap 'exit 129' HUP PIPE
 
     export HOME="$E2E_WORK/home"
     export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
@@ -91,7 +96,8 @@ e2e_init() {
         3>"$E2E_WORK/display" >"$E2E_WORK/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
     wait_for 10 test -s "$E2E_WORK/display" || fail "Xvfb did not start: $(cat "$E2E_WORK/xvfb.log")"
-    export DISPLAY=":$(head -n 1 "$E2E_WORK/display")"
+    DISPLAY=":$(head -n 1 "$E2E_WORK/display")"
+    export DISPLAY
     note "X server on $DISPLAY"
 }
 
@@ -179,20 +185,32 @@ choose_folder() {
     wait_for 10 has_visible_window '^Select Folder$' || fail "the folder chooser did not open"
     local chooser
     chooser=$(visible_window '^Select Folder$')
-    xdotool windowfocus --sync "$chooser"
-    xdotool mousemove --window "$chooser" "$CHOOSER_HOME_X" "$CHOOSER_HOME_Y" click 1
-    sleep 0.3
-    xdotool key ctrl+l
-    sleep 0.3
-    xdotool type --delay 15 "$path"
-    sleep 0.3
-    # Return may first only close the completion list that pops up under the path: press again.
-    for ((tries = 0; tries < 4; tries++)); do
-        xdotool key Return
-        wait_for 2 no_visible_window '^Select Folder$' && break
+    # On a busy machine a step can land before the chooser is ready for it: start over then.
+    for ((attempt = 0; attempt < 3; attempt++)); do
+        enter_path "$chooser" "$path"
+        no_visible_window '^Select Folder$' && break
+        note "the chooser is still open: typing $path again"
     done
     no_visible_window '^Select Folder$' || fail "the chooser stayed open for $path"
     app_alive || fail "the program died while choosing $path"
+}
+
+# enter_path CHOOSER PATH: Home in the sidebar, the location bar, the path, Return.
+enter_path() {
+    xdotool windowfocus --sync "$1"
+    xdotool mousemove --window "$1" "$CHOOSER_HOME_X" "$CHOOSER_HOME_Y" click 1
+    sleep 0.3
+    xdotool key ctrl+l
+    sleep 0.3
+    xdotool key ctrl+a   # a retry replaces what an earlier attempt typed
+    xdotool type --delay 15 "$2"
+    sleep 0.3
+    # Return may first only close the completion list that pops up under the path: press again.
+    for ((tries = 0; tries < 2; tries++)); do
+        xdotool key Return
+        wait_for 2 no_visible_window '^Select Folder$' && return 0
+    done
+    return 0
 }
 
 # Small pictures for the folders: a name, then ImageMagick arguments that draw it.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Hovering a pair's name shows both pictures side by side, A on the left, each 400 points wide.
 # Usage: preview.sh ZINTARA ARTIFACTS_DIR
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1" "$2"
 
@@ -37,8 +38,8 @@ shot_has_red() {
 wait_for 10 shot_has_red || fail "no picture in a tooltip after hovering the name"
 shot="$ARTIFACTS/preview-tooltip.png"
 
-read -r red_w red_h red_x red_y <<<"$(box_of "$shot" '#FF0000')"
-read -r green_w green_h green_x green_y <<<"$(box_of "$shot" '#00FF00')"
+read -r red_w _ red_x red_y <<<"$(box_of "$shot" '#FF0000')"
+read -r green_w _ green_x green_y <<<"$(box_of "$shot" '#00FF00')"
 note "A's top rows at x=$red_x y=$red_y width $red_w; B's at x=$green_x y=$green_y width $green_w"
 [[ -n "${green_w:-}" && "$green_w" != 0 ]] || fail "B's picture is not shown"
 near "$red_w" 400 || fail "A's picture is $red_w px wide, not 400"

@@ -4,9 +4,11 @@
 # Usage: window.sh ZINTARA ARTIFACTS_DIR [fresh|after-chooser]
 #   fresh          close a window that has only been looked at
 #   after-chooser  close it after the folder chooser has been used once (GTK is running then)
+case=${3:-fresh}
+E2E_NAME="window-$case"
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1" "$2"
-case=${3:-fresh}
 
 note "an unknown argument is ignored and the window opens"
 start_app --bogus foo
