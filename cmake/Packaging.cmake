@@ -11,8 +11,9 @@ copies side by side as pictures and removes the copy you do not need.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The fonts the window looks for through fontconfig are no shared libraries: named by hand.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# Named by hand what dpkg-shlibdeps cannot see: the fonts the window looks for through
+# fontconfig, and the GL loaders SDL opens at run time (GLX on X11, EGL on Wayland).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libgl1, libegl1")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test:
 #   1. unit and UI tests under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   2. end-to-end tests of the real program under Xvfb (artifacts in artifacts/);
+#   2. end-to-end tests of the real program under Xvfb, as a Wayland client of weston, and
+#      as an installed Debian package (installs and removes it: needs root or sudo; artifacts
+#      in artifacts/);
 #   3. every fuzz target briefly over its seeds and known crashers (clang, libFuzzer).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -99,7 +99,10 @@ echo "Depends: $depends"
 for library in 'libc6 (>= ' 'libsdl2-2.0-0 (>= ' 'libstdc++6 (>= ' 'libgtk-3-0 (>= '; do
     [[ "$depends" == *"$library"* ]] || fail "Depends lacks '$library...': not computed from the binary?"
 done
-[[ "$depends" == *fonts-dejavu-core* ]] || fail "Depends lacks the font package"
+# What the program only opens at run time: the font and SDL's GL loaders.
+for package in fonts-dejavu-core libgl1 libegl1; do
+    [[ ", $depends," == *", $package,"* ]] || fail "Depends lacks $package"
+done
 version=$(dpkg-deb -f "$DEB" Version)
 listing=$(dpkg-deb -c "$DEB" | awk '{print $NF}' | sed 's|^\./|/|')
 while read -r file; do

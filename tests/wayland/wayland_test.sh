@@ -60,10 +60,11 @@ cleanup() {
     exit "$status"
 }
 
+# wait_for SECONDS COMMAND...: polls the command until it succeeds or the time (wall clock) is up.
 wait_for() {
-    local tries=$(($1 * 10))
+    local deadline=$((SECONDS + $1))
     shift
-    for ((i = 0; i < tries; i++)); do
+    while ((SECONDS < deadline)); do
         "$@" >/dev/null 2>&1 && return 0
         sleep 0.1
     done
