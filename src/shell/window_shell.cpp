@@ -181,6 +181,7 @@ int run_loop(Session& session, SDL_Window* window) {
         }
         session.draw_frame();
         --frames_due;
+        install_window_loss_handler();  // the frame may have started GTK, which takes it over
         switch (session.update_fonts()) {
             case Session::FontUpdate::Unchanged:
                 break;

@@ -9,7 +9,10 @@ namespace zintara::shell {
 
 // Call before SDL_Init. SDL keeps the handler it finds as the one it forwards errors to and
 // restores at SDL_Quit, so this one also sees errors about the lost window that arrive while
-// SDL shuts down. Errors about anything else go on to Xlib's own handler.
+// SDL shuts down. Errors about anything else go on to the handler it replaced.
+//
+// Call it again after anything that may have set a handler of its own: GTK does when the
+// folder chooser first starts, and its handler ignores errors about displays it did not open.
 void install_window_loss_handler();
 
 // From now on, X errors about `window` push one SDL_QUIT instead of ending the process.
