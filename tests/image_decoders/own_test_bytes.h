@@ -19,7 +19,8 @@ class ByteWriter {
     ByteWriter& u16be(uint32_t v) { return u8(v >> 8).u8(v); }
     ByteWriter& u32be(uint32_t v) { return u16be(v >> 16).u16be(v); }
     ByteWriter& text(std::string_view s) {
-        out_.insert(out_.end(), s.begin(), s.end());
+        // Byte by byte: GCC 12 at -O3 warns falsely about a range insert from a string here.
+        for (const char c : s) out_.push_back(static_cast<uint8_t>(c));
         return *this;
     }
     ByteWriter& bytes(std::initializer_list<uint8_t> b) {
