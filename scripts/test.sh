@@ -11,15 +11,16 @@ bash "$root/scripts/install-deps.sh"
 jobs=$(nproc)
 
 echo "== Unit and UI tests (ASan + UBSan)"
-cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-      -DZINTARA_SANITIZE=ON -DZINTARA_BENCH=OFF >/dev/null
+cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DZINTARA_SANITIZE=ON -DZINTARA_BENCH=ON >/dev/null
 cmake --build "$root/build-sanitize" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$root/build-sanitize" -LE e2e --output-on-failure -j "$jobs"
 
 echo "== End-to-end tests of the real program"
 cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build-release" -j "$jobs"
+# Only what the end-to-end tests run: the program and its desktop files.
+cmake --build "$root/build-release" -j "$jobs" --target zintara zintara_icons
 ctest --test-dir "$root/build-release" -L e2e --output-on-failure
 
 echo "== Fuzz targets, briefly"
