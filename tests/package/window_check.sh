@@ -61,9 +61,13 @@ size=$(xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w 
 wait_for 10 drawn || fail "the window never showed anything but one colour"
 echo "-- window $wid: 'Zintara!' at $size, screenshot $screenshot"
 
+# How promptly it ends is the window tests' concern; here it must end, with status 0. A window
+# destroyed while frames are still due can keep the software GL renderer busy for seconds.
+closed_at=$SECONDS
 xdotool windowclose "$wid"
-wait_for 5 app_gone || fail "still running 5 s after its window was destroyed"
+wait_for 20 app_gone || fail "still running 20 s after its window was destroyed"
 status=0
 wait "$app_pid" || status=$?
 app_pid=""
 [[ $status -eq 0 ]] || fail "exit status $status after the window was destroyed"
+echo "-- ended with status 0 within $((SECONDS - closed_at + 1)) s of its window being destroyed"

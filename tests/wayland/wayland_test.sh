@@ -106,6 +106,7 @@ last_buffer_scale() {
 }
 
 app_alive() { kill -0 "$APP_PID" 2>/dev/null; }
+app_gone() { ! app_alive; }
 
 # screenshot FILE: the whole output in pixels, from weston's output window. (weston-screenshooter
 # would need --debug, and saves the output's unused fourth byte as premultiplied alpha, which
@@ -174,7 +175,7 @@ run_app() {
 # close_app: SIGTERM is SDL's quit request; the program ends with status 0.
 close_app() {
     kill -TERM "$APP_PID"
-    wait_for 5 eval '! kill -0 "$APP_PID"' || fail "still running 5 s after SIGTERM"
+    wait_for 5 app_gone || fail "still running 5 s after SIGTERM"
     local status=0
     wait "$APP_PID" || status=$?
     APP_PID=""
@@ -235,7 +236,7 @@ WESTON_PID=""
 # --- scale 2
 note "scale 2: the same window at 640x480 pixels, drawn twice as large"
 start_weston 2
-screenshot "$WORK/desktop.png" || fail "no screenshot of the scale 2 desktop"
+wait_for 10 screenshot "$WORK/desktop.png" || fail "no screenshot of the scale 2 desktop"
 desktop=$(identify -format '%wx%h' "$WORK/desktop.png")
 if [[ "$desktop" != "$((OUTPUT_W * 2))x$((OUTPUT_H * 2))" ]]; then
     echo "SKIP: weston did not give its output scale 2 (output is $desktop pixels)"
