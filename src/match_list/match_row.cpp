@@ -28,6 +28,7 @@ void remove_pair(std::vector<File>& files, const std::string& name) {
 void side_line(ui::UiContext& ui, Side side, std::vector<File>& files,
                const MatchListFolders& folders, const File& pair, std::string& status) {
     const bool a = side == Side::A;
+    ImGui::AlignTextToFramePadding();  // labels on the same baseline as the button's caption
     ui::label(ui, a ? "A:" : "B:");
     ImGui::SameLine();
     ui::label(ui, std::to_string(a ? pair.size_a : pair.size_b) + " Kb");
