@@ -40,7 +40,7 @@ class OnExit {
 };
 
 bool is_close_request(const SDL_Event& event, SDL_Window* window) {
-    if (event.type == SDL_QUIT) return true;
+    if (event.type == SDL_QUIT || is_window_destroyed(event)) return true;
     return event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
            event.window.windowID == SDL_GetWindowID(window);
 }
@@ -179,7 +179,8 @@ int run_loop(Session& session, SDL_Window* window) {
             ImGui_ImplSDL2_ProcessEvent(&event);
             frames_due = kSettleFrames;
         }
-        session.draw_frame();
+        // A hidden window has nothing to show; its next exposure is input and draws again.
+        if ((SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN) == 0) session.draw_frame();
         --frames_due;
         install_window_loss_handler();  // the frame may have started GTK, which takes it over
         switch (session.update_fonts()) {

@@ -38,6 +38,15 @@ void quit_when_window_destroyed(SDL_Window* window) {
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
     watched_window = info.info.x11.window;
     quit_sent = false;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+bool is_window_destroyed(const SDL_Event& event) {
+    if (event.type != SDL_SYSWMEVENT || watched_window == 0) return false;
+    const SDL_SysWMmsg* message = event.syswm.msg;
+    if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return false;
+    const XEvent& x_event = message->msg.x11.event;
+    return x_event.type == DestroyNotify && x_event.xdestroywindow.window == watched_window;
 }
 
 }  // namespace zintara::shell

@@ -15,8 +15,13 @@ namespace zintara::shell {
 // folder chooser first starts, and its handler ignores errors about displays it did not open.
 void install_window_loss_handler();
 
-// From now on, X errors about `window` push one SDL_QUIT instead of ending the process.
+// From now on, X errors about `window` push one SDL_QUIT instead of ending the process, and
+// its destruction is reported as a window-system event (see is_window_destroyed).
 // Does nothing unless SDL runs on X11.
 void quit_when_window_destroyed(SDL_Window* window);
+
+// True for the X11 event that says the watched window was destroyed by another client. Acting
+// on it at once spares drawing into a window that no longer exists.
+bool is_window_destroyed(const SDL_Event& event);
 
 }  // namespace zintara::shell
