@@ -60,8 +60,9 @@ std::unique_ptr<GlWindow> GlWindow::open(const std::string& title, float width_p
         SDL_DestroyWindow(window);
         return nullptr;
     }
-    // Without vsync frames are still only drawn on input, so a refusal is no reason to stop.
-    if (SDL_GL_SetSwapInterval(1) != 0) report("vsync unavailable");
+    // Without vsync frames are still only drawn on input: a refusal is neither a failure nor
+    // worth a line on standard error, which carries only what the user should know.
+    SDL_GL_SetSwapInterval(1);
     return std::unique_ptr<GlWindow>(new GlWindow(window, context, units));
 }
 
