@@ -21,4 +21,4 @@ target_link_libraries(library_decoders_test PRIVATE
     PkgConfig::ZT_OPENEXR
     zintara_giflib
     GTest::gtest_main)
-gtest_discover_tests(library_decoders_test DISCOVERY_TIMEOUT 60)
+gtest_discover_tests(library_decoders_test DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
