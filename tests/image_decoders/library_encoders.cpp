@@ -48,33 +48,33 @@ RgbaImage solid_image(uint32_t width, uint32_t height, Rgba colour) {
     return image;
 }
 
-ByteVec encode_png(const PngSpec& spec) {
+ByteVec encode_png(const PngSpec& layout) {
     std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(SPNG_CTX_ENCODER),
                                                        spng_ctx_free);
     spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
-    spng_ihdr ihdr{spec.width,
-                   spec.height,
-                   spec.bit_depth,
-                   spec.color_type,
+    spng_ihdr ihdr{layout.width,
+                   layout.height,
+                   layout.bit_depth,
+                   layout.color_type,
                    0,
                    0,
-                   static_cast<uint8_t>(spec.interlaced ? SPNG_INTERLACE_ADAM7 : 0)};
+                   static_cast<uint8_t>(layout.interlaced ? SPNG_INTERLACE_ADAM7 : 0)};
     spng_set_ihdr(ctx.get(), &ihdr);
-    if (!spec.palette.empty()) {
+    if (!layout.palette.empty()) {
         spng_plte plte{};
-        plte.n_entries = static_cast<uint32_t>(spec.palette.size());
-        for (size_t i = 0; i < spec.palette.size(); ++i) {
-            plte.entries[i] = {spec.palette[i][0], spec.palette[i][1], spec.palette[i][2], 255};
+        plte.n_entries = static_cast<uint32_t>(layout.palette.size());
+        for (size_t i = 0; i < layout.palette.size(); ++i) {
+            plte.entries[i] = {layout.palette[i][0], layout.palette[i][1], layout.palette[i][2], 255};
         }
         spng_set_plte(ctx.get(), &plte);
     }
-    if (!spec.palette_alpha.empty()) {
+    if (!layout.palette_alpha.empty()) {
         spng_trns trns{};
-        trns.n_type3_entries = static_cast<uint32_t>(spec.palette_alpha.size());
-        std::memcpy(trns.type3_alpha, spec.palette_alpha.data(), spec.palette_alpha.size());
+        trns.n_type3_entries = static_cast<uint32_t>(layout.palette_alpha.size());
+        std::memcpy(trns.type3_alpha, layout.palette_alpha.data(), layout.palette_alpha.size());
         spng_set_trns(ctx.get(), &trns);
     }
-    int rc = spng_encode_image(ctx.get(), spec.samples.data(), spec.samples.size(), SPNG_FMT_RAW,
+    int rc = spng_encode_image(ctx.get(), layout.samples.data(), layout.samples.size(), SPNG_FMT_RAW,
                                SPNG_ENCODE_FINALIZE);
     if (rc != 0) throw std::runtime_error(std::string("spng encode: ") + spng_strerror(rc));
     size_t size = 0;
@@ -228,26 +228,26 @@ ByteVec encode_webp_animation(const std::vector<RgbaImage>& frames) {
     return out;
 }
 
-ByteVec encode_tiff(const TiffSpec& spec, const std::filesystem::path& folder) {
+ByteVec encode_tiff(const TiffSpec& layout, const std::filesystem::path& folder) {
     const std::filesystem::path path = folder / "test.tif";
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     if (tif == nullptr) throw std::runtime_error("TIFFOpen failed");
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, spec.width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, spec.height);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spec.samples_per_pixel);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, spec.bits);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, spec.photometric);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, layout.width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, layout.height);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, layout.samples_per_pixel);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, layout.bits);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, layout.photometric);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, spec.compression);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, layout.compression);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 2u);
-    if (spec.extra_sample != 0) {
-        const uint16_t extra[1] = {spec.extra_sample};
+    if (layout.extra_sample != 0) {
+        const uint16_t extra[1] = {layout.extra_sample};
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
     }
-    const size_t row_bytes = size_t{spec.width} * spec.samples_per_pixel * spec.bits / 8;
-    for (uint32_t y = 0; y < spec.height; ++y) {
-        ByteVec row(spec.samples.begin() + y * row_bytes,
-                    spec.samples.begin() + (y + 1) * row_bytes);
+    const size_t row_bytes = size_t{layout.width} * layout.samples_per_pixel * layout.bits / 8;
+    for (uint32_t y = 0; y < layout.height; ++y) {
+        ByteVec row(layout.samples.begin() + y * row_bytes,
+                    layout.samples.begin() + (y + 1) * row_bytes);
         if (TIFFWriteScanline(tif, row.data(), y, 0) < 0)
             throw std::runtime_error("TIFF write failed");
     }

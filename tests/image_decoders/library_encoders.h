@@ -43,7 +43,7 @@ struct PngSpec {
     ByteVec palette_alpha;  // tRNS for a palette; empty for none
     bool interlaced = false;
 };
-ByteVec encode_png(const PngSpec& spec);
+ByteVec encode_png(const PngSpec& layout);
 
 // pixel_format and subsampling are TurboJPEG's TJPF_* and TJSAMP_* values.
 ByteVec encode_jpeg(const ByteVec& pixels, int width, int height, int pixel_format, int subsampling,
@@ -77,7 +77,7 @@ struct TiffSpec {
     uint16_t compression = 1;
     ByteVec samples;
 };
-ByteVec encode_tiff(const TiffSpec& spec, const std::filesystem::path& folder);
+ByteVec encode_tiff(const TiffSpec& layout, const std::filesystem::path& folder);
 
 // Linear float pixels for the data window [x0, x0 + width) x [y0, y0 + height).
 struct ExrPixel {

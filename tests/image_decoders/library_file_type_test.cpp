@@ -64,8 +64,8 @@ TEST(Dispatch, AvifHasNoDecoder) {
 }
 
 TEST(Dispatch, RoutesToTheFormatsDecoder) {
-    test::PngSpec spec{2, 1, 2, 8, {10, 20, 30, 40, 50, 60}, {}, {}, false};
-    const test::ByteVec png = test::encode_png(spec);
+    test::PngSpec layout{2, 1, 2, 8, {10, 20, 30, 40, 50, 60}, {}, {}, false};
+    const test::ByteVec png = test::encode_png(layout);
     const auto probed = probe(Format::Png, png);
     ASSERT_TRUE(probed.ok()) << probed.error().message;
     EXPECT_EQ(probed.value().width, 2u);

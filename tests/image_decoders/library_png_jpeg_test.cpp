@@ -17,7 +17,7 @@ using test::Rgba;
 
 struct PngCase {
     const char* name;
-    test::PngSpec spec;
+    test::PngSpec layout;
     std::vector<Rgba> expected;  // row-major
 };
 
@@ -25,16 +25,16 @@ class PngDecode : public testing::TestWithParam<PngCase> {};
 
 TEST_P(PngDecode, GivesKnownPixels) {
     const PngCase& c = GetParam();
-    const ByteVec file = test::encode_png(c.spec);
+    const ByteVec file = test::encode_png(c.layout);
     const auto probed = probe_png(file);
     ASSERT_TRUE(probed.ok()) << probed.error().message;
-    EXPECT_EQ(probed.value().width, c.spec.width);
-    EXPECT_EQ(probed.value().height, c.spec.height);
+    EXPECT_EQ(probed.value().width, c.layout.width);
+    EXPECT_EQ(probed.value().height, c.layout.height);
     const auto decoded = decode_png(file, {});
     ASSERT_TRUE(decoded.ok()) << decoded.error().message;
     const RgbaImage& image = decoded.value().rgba;
-    ASSERT_EQ(image.width, c.spec.width);
-    ASSERT_EQ(image.height, c.spec.height);
+    ASSERT_EQ(image.width, c.layout.width);
+    ASSERT_EQ(image.height, c.layout.height);
     ASSERT_EQ(image.pixels.size(), size_t{image.width} * image.height * 4);
     for (uint32_t i = 0; i < c.expected.size(); ++i) {
         EXPECT_EQ(pixel_at(image, i % image.width, i / image.width), c.expected[i])

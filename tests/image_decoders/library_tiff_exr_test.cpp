@@ -25,7 +25,7 @@ ByteVec samples16(std::initializer_list<uint16_t> values) {
 
 struct TiffCase {
     const char* name;
-    test::TiffSpec spec;
+    test::TiffSpec layout;
     std::vector<Rgba> expected;
     int tolerance;  // premultiplying on the way in loses a little
 };
@@ -35,16 +35,16 @@ class TiffDecode : public testing::TestWithParam<TiffCase> {};
 TEST_P(TiffDecode, GivesKnownPixels) {
     const TiffCase& c = GetParam();
     test::TempDir dir;
-    const ByteVec file = test::encode_tiff(c.spec, dir.path());
+    const ByteVec file = test::encode_tiff(c.layout, dir.path());
     const auto probed = probe_tiff(file);
     ASSERT_TRUE(probed.ok()) << probed.error().message;
-    EXPECT_EQ(probed.value().width, c.spec.width);
-    EXPECT_EQ(probed.value().height, c.spec.height);
+    EXPECT_EQ(probed.value().width, c.layout.width);
+    EXPECT_EQ(probed.value().height, c.layout.height);
     const auto decoded = decode_tiff(file, {});
     ASSERT_TRUE(decoded.ok()) << decoded.error().message;
     const RgbaImage& image = decoded.value().rgba;
-    ASSERT_EQ(image.width, c.spec.width);
-    ASSERT_EQ(image.height, c.spec.height);
+    ASSERT_EQ(image.width, c.layout.width);
+    ASSERT_EQ(image.height, c.layout.height);
     for (uint32_t i = 0; i < c.expected.size(); ++i) {
         const Rgba actual = pixel_at(image, i % image.width, i / image.width);
         for (size_t k = 0; k < 4; ++k) {

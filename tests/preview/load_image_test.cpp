@@ -25,12 +25,12 @@ void write_bytes(const std::filesystem::path& path, const std::vector<uint8_t>& 
 }
 
 std::vector<uint8_t> small_png() {
-    image::test::PngSpec spec;
-    spec.width = 3;
-    spec.height = 2;
-    spec.color_type = 2;
-    spec.samples.assign(3 * 2 * 3, 0x80);
-    return image::test::encode_png(spec);
+    image::test::PngSpec layout;
+    layout.width = 3;
+    layout.height = 2;
+    layout.color_type = 2;
+    layout.samples.assign(3 * 2 * 3, 0x80);
+    return image::test::encode_png(layout);
 }
 
 TEST(LoadImageTest, TheExtensionAloneChoosesTheDecoder) {
