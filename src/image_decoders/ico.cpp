@@ -61,20 +61,12 @@ bool is_png(Bytes entry) {
            std::memcmp(entry.data(), kPngSignature, sizeof(kPngSignature)) == 0;
 }
 
-#ifdef ZINTARA_NO_PNG_IN_ICO
-Error no_png() { return Error{ErrorKind::UnsupportedFormat, "ICO: PNG entries are not supported"}; }
-#endif
-
 }  // namespace
 
 Result<ImageSize> probe_ico(Bytes data) {
     auto entry = largest_entry(data);
     if (!entry) return entry.error();
-#ifdef ZINTARA_NO_PNG_IN_ICO
-    if (is_png(entry.value())) return no_png();
-#else
     if (is_png(entry.value())) return probe_png(entry.value());
-#endif
     return probe_icon_dib(entry.value());
 }
 
@@ -82,15 +74,11 @@ Result<Decoded> decode_ico(Bytes data, const DecodeRequest& request) {
     auto entry = largest_entry(data);
     if (!entry) return entry.error();
     if (is_png(entry.value())) {
-#ifdef ZINTARA_NO_PNG_IN_ICO
-        return no_png();
-#else
         // Like every own decoder, an icon comes back at its full size.
         DecodeRequest full = request;
         full.target_width = 0;
         full.target_height = 0;
         return decode_png(entry.value(), full);
-#endif
     }
     return decode_icon_dib(entry.value(), request);
 }

@@ -14,10 +14,5 @@ add_library(zintara_decoders_own STATIC
     tga.cpp)
 target_include_directories(zintara_decoders_own PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(zintara_decoders_own PRIVATE ${SQUISH_LIBRARIES})
-if(TARGET zintara_decoders_lib)
-    target_link_libraries(zintara_decoders_own PUBLIC zintara_decoders_lib)
-else()
-    # Without the library decoders, icons that hold a PNG are refused.
-    target_compile_definitions(zintara_decoders_own PRIVATE ZINTARA_NO_PNG_IN_ICO)
-endif()
+target_link_libraries(zintara_decoders_own PUBLIC zintara_decoders_lib)
 zintara_strict(zintara_decoders_own)

@@ -73,7 +73,6 @@ INSTANTIATE_TEST_SUITE_P(Own, OwnGolden,
                              return name;
                          });
 
-#ifdef ZINTARA_HAVE_PNG_DECODER
 TEST(OwnIco, PngEntryGoesToThePngDecoder) {
     const auto png = read_file(fs::path(ZINTARA_OWN_FIXTURES) / "golden.png");
     ASSERT_FALSE(png.empty());
@@ -90,7 +89,6 @@ TEST(OwnIco, PngEntryGoesToThePngDecoder) {
     ASSERT_TRUE(decoded.ok()) << decoded.error().message;
     EXPECT_EQ(decoded.value().rgba.pixels, expected(false));
 }
-#endif
 
 // Every file under fuzz/crashers/fuzz_<format>/ once crashed that decoder; now each must return
 // a value or an error (the sanitizers catch the rest).

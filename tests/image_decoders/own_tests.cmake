@@ -11,8 +11,5 @@ target_link_libraries(own_decoders_test PRIVATE zintara_decoders_own GTest::gtes
 target_compile_definitions(own_decoders_test PRIVATE
     ZINTARA_OWN_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures/own"
     ZINTARA_FUZZ_CRASHERS="${PROJECT_SOURCE_DIR}/fuzz/crashers")
-if(TARGET zintara_decoders_lib)
-    target_compile_definitions(own_decoders_test PRIVATE ZINTARA_HAVE_PNG_DECODER)
-endif()
 zintara_strict(own_decoders_test)
 gtest_discover_tests(own_decoders_test NO_PRETTY_VALUES)
