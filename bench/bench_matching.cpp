@@ -14,6 +14,7 @@
 
 #include "bench_util.h"
 #include "matching/find_matching.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ void bench_size(const std::filesystem::path& root, int count) {
 }  // namespace
 
 int main() {
-    const zintara::bench::ScratchFolder root("zintara-bench-matching");
+    const zintara::testing::TempFolder root("zintara-bench-matching");
     std::printf("find_matching vs. list + stat + sort of both folders (median of %d, warm)\n",
                 kRuns);
     zintara::bench::print_load();

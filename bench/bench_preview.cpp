@@ -14,6 +14,7 @@
 #include "image_decoders/formats.h"
 #include "photo_files.h"
 #include "support/headless_ui.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ void time_rounds(HeadlessUi& ui, MyApp& app, const std::filesystem::path& path, 
 }  // namespace
 
 int main() {
-    const bench::ScratchFolder root("zintara-bench-preview");
+    const zintara::testing::TempFolder root("zintara-bench-preview");
     const auto a = root.path() / "a";
     const auto b = root.path() / "b";
     std::filesystem::create_directory(a);

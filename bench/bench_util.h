@@ -25,18 +25,4 @@ double median_wall(int runs, const std::function<void()>& work);
 // Prints the machine's load average, which inflates every wall time when above its core count.
 void print_load();
 
-// A fresh folder under the system's temporary directory, removed with its contents.
-class ScratchFolder {
-  public:
-    explicit ScratchFolder(const std::string& prefix);
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
-
 }  // namespace zintara::bench

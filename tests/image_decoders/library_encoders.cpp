@@ -19,17 +19,6 @@
 
 namespace zintara::image::test {
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zintara-dec-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 ByteVec read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return ByteVec(std::istreambuf_iterator<char>(in), {});
@@ -64,7 +53,8 @@ ByteVec encode_png(const PngSpec& layout) {
         spng_plte plte{};
         plte.n_entries = static_cast<uint32_t>(layout.palette.size());
         for (size_t i = 0; i < layout.palette.size(); ++i) {
-            plte.entries[i] = {layout.palette[i][0], layout.palette[i][1], layout.palette[i][2], 255};
+            plte.entries[i] = {layout.palette[i][0], layout.palette[i][1], layout.palette[i][2],
+                               255};
         }
         spng_set_plte(ctx.get(), &plte);
     }
@@ -74,8 +64,8 @@ ByteVec encode_png(const PngSpec& layout) {
         std::memcpy(trns.type3_alpha, layout.palette_alpha.data(), layout.palette_alpha.size());
         spng_set_trns(ctx.get(), &trns);
     }
-    int rc = spng_encode_image(ctx.get(), layout.samples.data(), layout.samples.size(), SPNG_FMT_RAW,
-                               SPNG_ENCODE_FINALIZE);
+    int rc = spng_encode_image(ctx.get(), layout.samples.data(), layout.samples.size(),
+                               SPNG_FMT_RAW, SPNG_ENCODE_FINALIZE);
     if (rc != 0) throw std::runtime_error(std::string("spng encode: ") + spng_strerror(rc));
     size_t size = 0;
     void* buffer = spng_get_png_buffer(ctx.get(), &size, &rc);

@@ -15,19 +15,6 @@ using ByteVec = std::vector<uint8_t>;
 using Rgb = std::array<uint8_t, 3>;
 using Rgba = std::array<uint8_t, 4>;
 
-// A folder of its own under the system temporary folder, removed at the end.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
-
 ByteVec read_file(const std::filesystem::path& path);
 Rgba pixel_at(const RgbaImage& image, uint32_t x, uint32_t y);
 RgbaImage solid_image(uint32_t width, uint32_t height, Rgba colour);

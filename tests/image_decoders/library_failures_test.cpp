@@ -11,6 +11,7 @@
 
 #include "image_decoders/formats.h"
 #include "library_encoders.h"
+#include "support/temp_folder.h"
 
 namespace zintara::image {
 namespace {
@@ -92,10 +93,10 @@ const std::vector<Codec>& codecs() {
     return all;
 }
 
-class BrokenFiles : public testing::TestWithParam<Codec> {};
+class BrokenFiles : public ::testing::TestWithParam<Codec> {};
 
 TEST_P(BrokenFiles, ValidFileDecodes) {
-    test::TempDir dir;
+    zintara::testing::TempFolder dir;
     const ByteVec file = GetParam().make(dir.path());
     const auto decoded = GetParam().decode(file, {});
     ASSERT_TRUE(decoded.ok()) << decoded.error().message;
@@ -103,7 +104,7 @@ TEST_P(BrokenFiles, ValidFileDecodes) {
 }
 
 TEST_P(BrokenFiles, TruncatedFilesFail) {
-    test::TempDir dir;
+    zintara::testing::TempFolder dir;
     const ByteVec file = GetParam().make(dir.path());
     for (const size_t length :
          {size_t{0}, size_t{1}, size_t{8}, size_t{20}, file.size() / 2, file.size() * 3 / 4}) {
@@ -120,7 +121,7 @@ TEST_P(BrokenFiles, TruncatedFilesFail) {
 }
 
 TEST_P(BrokenFiles, WrongMagicFails) {
-    test::TempDir dir;
+    zintara::testing::TempFolder dir;
     ByteVec file = GetParam().make(dir.path());
     file[0] ^= 0x55;
     file[1] ^= 0x55;
@@ -129,7 +130,7 @@ TEST_P(BrokenFiles, WrongMagicFails) {
 }
 
 TEST_P(BrokenFiles, GarbageInsideNeverGivesAMalformedImage) {
-    test::TempDir dir;
+    zintara::testing::TempFolder dir;
     const ByteVec valid = GetParam().make(dir.path());
     uint32_t seed = 12345;
     for (int round = 0; round < 40; ++round) {
@@ -148,8 +149,8 @@ TEST_P(BrokenFiles, GarbageInsideNeverGivesAMalformedImage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, BrokenFiles, testing::ValuesIn(codecs()),
-                         [](const testing::TestParamInfo<Codec>& case_info) {
+INSTANTIATE_TEST_SUITE_P(Formats, BrokenFiles, ::testing::ValuesIn(codecs()),
+                         [](const ::testing::TestParamInfo<Codec>& case_info) {
                              return std::string(case_info.param.name);
                          });
 

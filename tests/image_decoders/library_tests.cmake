@@ -13,6 +13,7 @@ add_executable(library_decoders_test
 zintara_strict(library_decoders_test)
 target_link_libraries(library_decoders_test PRIVATE
     zintara_image_loading
+    zintara_test_support
     PkgConfig::ZT_SPNG
     PkgConfig::ZT_TURBOJPEG
     PkgConfig::ZT_WEBP

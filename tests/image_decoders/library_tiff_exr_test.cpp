@@ -9,6 +9,7 @@
 #include "image_decoders/formats.h"
 #include "image_decoders/pixel_convert.h"
 #include "library_encoders.h"
+#include "support/temp_folder.h"
 
 namespace zintara::image {
 namespace {
@@ -30,11 +31,11 @@ struct TiffCase {
     int tolerance;  // premultiplying on the way in loses a little
 };
 
-class TiffDecode : public testing::TestWithParam<TiffCase> {};
+class TiffDecode : public ::testing::TestWithParam<TiffCase> {};
 
 TEST_P(TiffDecode, GivesKnownPixels) {
     const TiffCase& c = GetParam();
-    test::TempDir dir;
+    zintara::testing::TempFolder dir;
     const ByteVec file = test::encode_tiff(c.layout, dir.path());
     const auto probed = probe_tiff(file);
     ASSERT_TRUE(probed.ok()) << probed.error().message;
@@ -56,7 +57,7 @@ TEST_P(TiffDecode, GivesKnownPixels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Variants, TiffDecode,
-    testing::Values(
+    ::testing::Values(
         // Three rows with two rows per strip: top-down order across strips.
         TiffCase{"rgb8",
                  {1, 3, 3, 8, PHOTOMETRIC_RGB, 0, COMPRESSION_NONE, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {90, 60}},
                  {{90, 90, 90, 60}},
                  1}),
-    [](const testing::TestParamInfo<TiffCase>& case_info) {
+    [](const ::testing::TestParamInfo<TiffCase>& case_info) {
         return std::string(case_info.param.name);
     });
 
@@ -125,7 +126,7 @@ TEST(ExrDecode, ConvertsLinearHalfToSrgbWithAlpha) {
         pixels.push_back({0.25f, 2.0f, -1.0f, 0.5f});
         pixels.push_back({static_cast<float>(y) / 64.0f, 0.0f, 0.0f, 0.0f});
     }
-    test::TempDir dir;
+    zintara::testing::TempFolder dir;
     const ByteVec file = test::encode_exr(10, -5, width, height, pixels, true, dir.path());
     const auto probed = probe_exr(file);
     ASSERT_TRUE(probed.ok()) << probed.error().message;
@@ -147,7 +148,7 @@ TEST(ExrDecode, ConvertsLinearHalfToSrgbWithAlpha) {
 }
 
 TEST(ExrDecode, RgbWithoutAlphaIsOpaque) {
-    test::TempDir dir;
+    zintara::testing::TempFolder dir;
     const ByteVec file =
         test::encode_exr(0, 0, 2, 1, {{1, 0, 0, 0}, {0, 0, 0.5f, 0}}, false, dir.path());
     const auto decoded = decode_exr(file, {});
@@ -158,7 +159,7 @@ TEST(ExrDecode, RgbWithoutAlphaIsOpaque) {
 
 TEST(ExrDecode, CapCountsFloatPixels) {
     // 4 x 4 RGBA is 256 bytes as 32-bit floats: a cap of 255 refuses it, 256 lets it through.
-    test::TempDir dir;
+    zintara::testing::TempFolder dir;
     const ByteVec file = test::encode_exr(0, 0, 4, 4, std::vector<test::ExrPixel>(16, {1, 1, 1, 1}),
                                           true, dir.path());
     DecodeRequest request;

@@ -8,7 +8,7 @@ namespace zintara::testing {
 
 class TempFolder {
   public:
-    TempFolder();
+    explicit TempFolder(const std::string& prefix = "zintara-test");
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
