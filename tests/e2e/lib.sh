@@ -101,17 +101,8 @@ e2e_init() {
     note "X server on $DISPLAY"
 }
 
-# wait_for SECONDS COMMAND...: polls the command every 0.1 s until it succeeds or time runs out.
-wait_for() {
-    local seconds=$1
-    shift
-    local tries=$((seconds * 10))
-    for ((i = 0; i < tries; i++)); do
-        if "$@" >/dev/null 2>&1; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
+# shellcheck source=../support/wait_for.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/wait_for.sh"
 
 visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
 has_visible_window() { [[ -n "$(visible_window "$1")" ]]; }

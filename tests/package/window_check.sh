@@ -29,16 +29,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# wait_for SECONDS COMMAND...: polls the command until it succeeds or the time (wall clock) is up.
-wait_for() {
-    local deadline=$((SECONDS + $1))
-    shift
-    while ((SECONDS < deadline)); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
+# shellcheck source=../support/wait_for.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/wait_for.sh"
 
 window() { xdotool search --onlyvisible --name '^Zintara!$' 2>/dev/null | head -n 1; }
 has_window() { [[ -n "$(window)" ]]; }

@@ -60,16 +60,8 @@ cleanup() {
     exit "$status"
 }
 
-# wait_for SECONDS COMMAND...: polls the command until it succeeds or the time (wall clock) is up.
-wait_for() {
-    local deadline=$((SECONDS + $1))
-    shift
-    while ((SECONDS < deadline)); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
+# shellcheck source=../support/wait_for.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/wait_for.sh"
 
 # start_weston SCALE: a fresh compositor whose output is OUTPUT_W x OUTPUT_H points at SCALE.
 start_weston() {
