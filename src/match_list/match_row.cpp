@@ -1,6 +1,7 @@
 #include "match_list/match_row.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <iostream>
@@ -25,8 +26,20 @@ void remove_pair(std::vector<File>& files, const std::string& name) {
     if (it != files.end() && it->name == name) files.erase(it);
 }
 
+// Whether the press a Remove button just reported was aimed at it. A keyboard activation acts
+// on the focused button the user sees. A pointer click counts only when it was a single click
+// (the second click of a double-click lands on whatever moved under the pointer after the
+// first) that went down after the last removal (rows may have moved up under it since).
+bool press_was_aimed(double last_removal_time) {
+    const ImGuiContext& context = *ImGui::GetCurrentContext();
+    if (ImGui::IsItemActive() && context.ActiveIdSource == ImGuiInputSource_Nav) return true;
+    const ImGuiIO& io = ImGui::GetIO();
+    return io.MouseClickedLastCount[ImGuiMouseButton_Left] == 1 &&
+           io.MouseClickedTime[ImGuiMouseButton_Left] > last_removal_time;
+}
+
 void side_line(ui::UiContext& ui, Side side, std::vector<File>& files,
-               const MatchListFolders& folders, const File& pair, std::string& status) {
+               const MatchListFolders& folders, const File& pair, DeletionRecord& record) {
     const bool a = side == Side::A;
     ImGui::AlignTextToFramePadding();  // labels on the same baseline as the button's caption
     ui::label(ui, a ? "A:" : "B:");
@@ -36,16 +49,20 @@ void side_line(ui::UiContext& ui, Side side, std::vector<File>& files,
     ui::label(ui, a ? pair.date_a : pair.date_b);
     ImGui::SameLine(0.0f, ImGui::GetStyle().ItemSpacing.x + 75.0f);
     if (!ui::button(ui, a ? "Remove from A" : "Remove from B")) return;
+    if (!press_was_aimed(record.last_removal_time)) return;
 
-    const std::string& folder = a ? folders.path_a : folders.path_b;
-    const std::string& other = a ? folders.path_b : folders.path_a;
-    if (const auto failure = delete_side(folder, other, pair.name)) {
+    const ListedSide side_a{"folder A", folders.path_a, folders.searched.a, pair.entry_a};
+    const ListedSide side_b{"folder B", folders.path_b, folders.searched.b, pair.entry_b};
+    const auto failure =
+        a ? delete_side(pair.name, side_a, side_b) : delete_side(pair.name, side_b, side_a);
+    if (failure) {
         std::cerr << *failure << '\n';
-        status = *failure;
+        record.status = *failure;
         return;
     }
     remove_pair(files, pair.name);
-    status.clear();
+    record.last_removal_time = ImGui::GetTime();
+    record.status.clear();
 }
 
 float side_block_height() {
@@ -62,7 +79,7 @@ float match_row_pitch() {
 }
 
 void match_row(ui::UiContext& ui, std::vector<File>& files, const MatchListFolders& folders,
-               const File& pair, std::string& status) {
+               const File& pair, DeletionRecord& record) {
     // Identities from the name: unique in the list, and stable when rows above are removed.
     ImGui::PushID(pair.name.data(), pair.name.data() + pair.name.size());
     const float top = ImGui::GetCursorPosY();
@@ -72,16 +89,17 @@ void match_row(ui::UiContext& ui, std::vector<File>& files, const MatchListFolde
     ui::label(ui, ui::display_text(pair.name));
     if (ImGui::IsItemHovered()) {
         ImGui::BeginTooltip();
-        show_preview(ui, full_path(folders.path_a, pair.name), full_path(folders.path_b, pair.name));
+        show_preview(ui, full_path(folders.path_a, pair.name),
+                     full_path(folders.path_b, pair.name));
         ImGui::EndTooltip();
     }
     ImGui::SameLine(0.0f, ImGui::GetStyle().ItemSpacing.x + 10.0f);
     ImGui::SetCursorPosY(top);
 
     ImGui::BeginGroup();
-    side_line(ui, Side::A, files, folders, pair, status);
+    side_line(ui, Side::A, files, folders, pair, record);
     ui::separator(ui);
-    side_line(ui, Side::B, files, folders, pair, status);
+    side_line(ui, Side::B, files, folders, pair, record);
     ImGui::EndGroup();
     ImGui::PopID();
 }
