@@ -1,12 +1,12 @@
 #include "match_list/match_row.h"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <iostream>
 
 #include "match_list/delete_side.h"
+#include "match_list/press_gate.h"
 #include "preview/show_preview.h"
 #include "ui/utf8.h"
 #include "ui/widgets.h"
@@ -26,18 +26,6 @@ void remove_pair(std::vector<File>& files, const std::string& name) {
     if (it != files.end() && it->name == name) files.erase(it);
 }
 
-// Whether the press a Remove button just reported was aimed at it. A keyboard activation acts
-// on the focused button the user sees. A pointer click counts only when it was a single click
-// (the second click of a double-click lands on whatever moved under the pointer after the
-// first) that went down after the last removal (rows may have moved up under it since).
-bool press_was_aimed(double last_removal_time) {
-    const ImGuiContext& context = *ImGui::GetCurrentContext();
-    if (ImGui::IsItemActive() && context.ActiveIdSource == ImGuiInputSource_Nav) return true;
-    const ImGuiIO& io = ImGui::GetIO();
-    return io.MouseClickedLastCount[ImGuiMouseButton_Left] == 1 &&
-           io.MouseClickedTime[ImGuiMouseButton_Left] > last_removal_time;
-}
-
 void side_line(ui::UiContext& ui, Side side, std::vector<File>& files,
                const MatchListFolders& folders, const File& pair, DeletionRecord& record) {
     const bool a = side == Side::A;
@@ -49,7 +37,7 @@ void side_line(ui::UiContext& ui, Side side, std::vector<File>& files,
     ui::label(ui, a ? pair.date_a : pair.date_b);
     ImGui::SameLine(0.0f, ImGui::GetStyle().ItemSpacing.x + 75.0f);
     if (!ui::button(ui, a ? "Remove from A" : "Remove from B")) return;
-    if (!press_was_aimed(record.last_removal_time)) return;
+    if (!press_was_aimed(facts_of_last_press(), record.last_removal_time)) return;
 
     const ListedSide side_a{"folder A", folders.path_a, folders.searched.a, pair.entry_a};
     const ListedSide side_b{"folder B", folders.path_b, folders.searched.b, pair.entry_b};
