@@ -71,7 +71,9 @@ std::optional<std::string> delete_side(const std::string& name, const ListedSide
     if (fstatat(folder.fd(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
         return failure(system_text(errno));
     }
-    if (entry_identity(entry) != side.entry) return failure("it changed since the search");
+    if (entry_identity(entry) != side.entry) {
+        return failure("it changed since the search; search again");
+    }
 
     // The other copy must still be there as listed, or this one is the last.
     const OpenFolder other_folder(other.folder);
