@@ -82,6 +82,15 @@ bool HeadlessUi::click(shell::App& app, std::string_view text, size_t occurrence
     return true;
 }
 
+bool HeadlessUi::double_click(shell::App& app, std::string_view text, size_t occurrence) {
+    if (!click(app, text, occurrence)) return false;
+    pointer_down_ = true;
+    frame(app);
+    pointer_down_ = false;
+    frame(app);
+    return true;
+}
+
 void HeadlessUi::press_key(shell::App& app, ImGuiKey key) {
     key_down_ = key;
     frame(app);

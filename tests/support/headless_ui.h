@@ -36,6 +36,9 @@ class HeadlessUi {
     // Moves the pointer over the widget, presses and releases it: three frames. Returns false
     // if the last frame had no such widget.
     bool click(shell::App& app, std::string_view text, size_t occurrence = 0);
+    // A click followed at once by a second press and release at the same place: five frames,
+    // well inside the toolkit's double-click time.
+    bool double_click(shell::App& app, std::string_view text, size_t occurrence = 0);
     void move_pointer(ImVec2 position) { pointer_ = position; }
     void scroll(float wheel_lines) { wheel_ = wheel_lines; }
     // Presses and releases a key (an ImGuiKey_ value) over two frames.
