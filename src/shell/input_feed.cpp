@@ -1,0 +1,161 @@
+#include "shell/input_feed.h"
+
+#include <cfloat>
+
+namespace zintara::shell {
+
+namespace {
+
+// The toolkit's button index for an SDL button, or -1 for buttons it does not know.
+int toolkit_button(Uint8 sdl_button) {
+    switch (sdl_button) {
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        case SDL_BUTTON_X1:
+            return 3;
+        case SDL_BUTTON_X2:
+            return 4;
+        default:
+            return -1;
+    }
+}
+
+// The frame step used when events carry no usable time: the toolkit needs a positive one.
+constexpr float kMinimumStepSeconds = 0.001f;
+constexpr float kFirstStepSeconds = 1.0f / 60.0f;
+
+}  // namespace
+
+InputFeed::InputFeed(float window_units_per_point) : units_per_point_(window_units_per_point) {}
+
+ImVec2 InputFeed::to_points(Sint32 x, Sint32 y) const {
+    return ImVec2(static_cast<float>(x) / units_per_point_,
+                  static_cast<float>(y) / units_per_point_);
+}
+
+bool InputFeed::push(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL:
+        case SDL_TEXTINPUT:
+            break;
+        case SDL_KEYDOWN:
+            // A held key sends repeats; the toolkit times its own repeats from the key's state,
+            // and a repeat must never act as a new press (a held Space removes one copy).
+            if (event.key.repeat != 0) return true;
+            break;
+        case SDL_KEYUP:
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_LEAVE:
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    break;
+                default:
+                    return false;
+            }
+            break;
+        default:
+            return false;
+    }
+    queue_.push_back(event);
+    return true;
+}
+
+bool InputFeed::apply(const SDL_Event& event, ImGuiIO& io, FrameShare& share) {
+    switch (event.type) {
+        case SDL_MOUSEMOTION:
+            // A position after a button change or a wheel turn would move where they act.
+            if (share.button_changed || share.wheel_turned) return false;
+            pointer_ = to_points(event.motion.x, event.motion.y);
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            // A wheel turn before the press would scroll what the press lands on.
+            if (share.button_changed || share.wheel_turned) return false;
+            const int button = toolkit_button(event.button.button);
+            pointer_ = to_points(event.button.x, event.button.y);
+            if (button < 0) return true;
+            buttons_[static_cast<size_t>(button)] = event.type == SDL_MOUSEBUTTONDOWN;
+            share.button_changed = true;
+            return true;
+        }
+        case SDL_MOUSEWHEEL: {
+            if (share.button_changed) return false;
+            pointer_ = to_points(event.wheel.mouseX, event.wheel.mouseY);
+            const int flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+            const int x = event.wheel.x * flip;
+            const int y = event.wheel.y * flip;
+            // One step per notch, as the toolkit's own backend gives.
+            io.MouseWheelH += static_cast<float>((x > 0) - (x < 0));
+            io.MouseWheel += static_cast<float>((y > 0) - (y < 0));
+            share.wheel_turned = true;
+            return true;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const int code = event.key.keysym.scancode;
+            if (code < 0 || code >= SDL_NUM_SCANCODES) return true;
+            // A press and release within one frame would never show the key as pressed.
+            if (share.key_changed[static_cast<size_t>(code)]) return false;
+            share.key_changed[static_cast<size_t>(code)] = true;
+            io.KeysDown[code] = event.type == SDL_KEYDOWN;
+            const Uint16 mod = event.key.keysym.mod;
+            io.KeyShift = (mod & KMOD_SHIFT) != 0;
+            io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+            io.KeyAlt = (mod & KMOD_ALT) != 0;
+            io.KeySuper = (mod & KMOD_GUI) != 0;
+            return true;
+        }
+        case SDL_TEXTINPUT:
+            io.AddInputCharactersUTF8(event.text.text);
+            return true;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
+                if (share.button_changed || share.wheel_turned) return false;
+                // While a button is held the pointer is captured and its motion still comes.
+                bool held = false;
+                for (const bool down : buttons_) held = held || down;
+                if (!held) pointer_ = ImVec2(-FLT_MAX, -FLT_MAX);
+            } else {
+                io.AddFocusEvent(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+            }
+            return true;
+        default:
+            return true;
+    }
+}
+
+void InputFeed::feed(ImGuiIO& io, Uint32 now_ms) {
+    FrameShare share;
+    Uint32 last_event_ms = now_ms;
+    while (!queue_.empty() && apply(queue_.front(), io, share)) {
+        last_event_ms = queue_.front().common.timestamp;
+        queue_.pop_front();
+    }
+    io.MousePos = pointer_;
+    for (size_t i = 0; i < buttons_.size(); ++i) io.MouseDown[i] = buttons_[i];
+
+    // A frame that leaves events queued stands for the moment of its last event.
+    const Uint32 frame_ms = queue_.empty() ? now_ms : last_event_ms;
+    const auto elapsed = static_cast<Sint32>(frame_ms - clock_ms_);  // wraps safely
+    if (!clock_started_) {
+        io.DeltaTime = kFirstStepSeconds;
+    } else if (elapsed > 0) {
+        io.DeltaTime = static_cast<float>(elapsed) / 1000.0f;
+    } else {
+        io.DeltaTime = kMinimumStepSeconds;  // never back in time
+        return;
+    }
+    clock_started_ = true;
+    clock_ms_ = frame_ms;
+}
+
+}  // namespace zintara::shell
