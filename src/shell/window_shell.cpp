@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "shell/blocked_frame.h"
 #include "shell/desktop_display.h"
 #include "shell/fonts.h"
 #include "shell/gl_texture_registry.h"
@@ -39,12 +40,6 @@ class OnExit {
   private:
     Fn fn_;
 };
-
-bool is_close_request(const SDL_Event& event, SDL_Window* window) {
-    if (event.type == SDL_QUIT || is_window_destroyed(event)) return true;
-    return event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
-           event.window.windowID == SDL_GetWindowID(window);
-}
 
 // Everything one frame needs, between set-up and tear-down.
 class Session {
@@ -239,6 +234,8 @@ int run_app(std::string_view title, const WindowOptions& options,
     if (!app) return report_failure("no application to run");
     Session session(*window, catalog.value(), *app);
     if (!session.load_fonts()) return 1;
+    set_blocked_frame_window(window->window());
+    OnExit forget_window([] { set_blocked_frame_window(nullptr); });
     return run_loop(session, window->window());
 }
 
