@@ -23,6 +23,9 @@ class InputFeed {
     // points (see GlWindow::window_units_per_point).
     explicit InputFeed(float window_units_per_point = 1.0f);
 
+    // Keys are fed by SDL scancode: tells the toolkit which scancodes its keys are.
+    static void map_keys(ImGuiIO& io);
+
     // Queues one event if it is input for the toolkit; false for anything else.
     bool push(const SDL_Event& event);
 

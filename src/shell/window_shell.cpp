@@ -223,6 +223,7 @@ int run_app(std::string_view title, const WindowOptions& options,
         return report_failure("cannot start the toolkit's SDL backend");
     }
     OnExit stop_sdl_backend([] { ImGui_ImplSDL2_Shutdown(); });
+    InputFeed::map_keys(io);  // the same map the backend set: the feed owns the keys now
     if (!ImGui_ImplOpenGL3_Init("#version 150")) {
         return report_failure("cannot start the toolkit's OpenGL backend");
     }
