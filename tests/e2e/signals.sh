@@ -7,6 +7,7 @@
 #   idle-after-chooser  SIGTERM at idle after the chooser has run once (GTK's threads run then)
 #   chooser-term        SIGTERM while the chooser is open, after checking the window's ping
 #   chooser-int         SIGINT while the chooser is open
+#   chooser-window-lost the window destroyed by another client while the chooser is open
 case=${3:?case}
 E2E_NAME="signals-$case"
 # shellcheck source=lib.sh
@@ -68,6 +69,12 @@ case $case in
     chooser-int)
         open_chooser
         send_and_expect INT
+        ;;
+    chooser-window-lost)
+        open_chooser
+        xdotool windowclose "$WID"
+        wait_app_exit "$PROMPT_SECONDS" || fail "still running $PROMPT_SECONDS s after losing its window"
+        [[ $E2E_APP_STATUS -eq 0 ]] || fail "exit status $E2E_APP_STATUS after losing its window"
         ;;
     *) fail "unknown case $case" ;;
 esac
