@@ -38,7 +38,8 @@ void keep_no_recent_files() {
 // GTK keeps watching what it created and writes it again when it goes, so it goes only once
 // no GTK loop runs any more: when the program ends.
 void tidy_home_at_exit() {
-    static const HomeLeftovers leftovers = HomeLeftovers::note_absent();
+    static const HomeLeftovers leftovers =
+        HomeLeftovers::note_absent(g_get_user_data_dir(), g_get_user_config_dir());
     static const bool registered = std::atexit([] { leftovers.remove_empty(); }) == 0;
     (void)registered;
 }
