@@ -24,10 +24,6 @@ int toolkit_button(Uint8 sdl_button) {
     }
 }
 
-// The frame step used when events carry no usable time: the toolkit needs a positive one.
-constexpr float kMinimumStepSeconds = 0.001f;
-constexpr float kFirstStepSeconds = 1.0f / 60.0f;
-
 }  // namespace
 
 void InputFeed::map_keys(ImGuiIO& io) {
@@ -158,29 +154,11 @@ bool InputFeed::apply(const SDL_Event& event, ImGuiIO& io, FrameShare& share) {
     }
 }
 
-void InputFeed::feed(ImGuiIO& io, Uint32 now_ms) {
+void InputFeed::feed(ImGuiIO& io) {
     FrameShare share;
-    Uint32 last_event_ms = now_ms;
-    while (!queue_.empty() && apply(queue_.front(), io, share)) {
-        last_event_ms = queue_.front().common.timestamp;
-        queue_.pop_front();
-    }
+    while (!queue_.empty() && apply(queue_.front(), io, share)) queue_.pop_front();
     io.MousePos = pointer_;
     for (size_t i = 0; i < buttons_.size(); ++i) io.MouseDown[i] = buttons_[i];
-
-    // A frame that leaves events queued stands for the moment of its last event.
-    const Uint32 frame_ms = queue_.empty() ? now_ms : last_event_ms;
-    const auto elapsed = static_cast<Sint32>(frame_ms - clock_ms_);  // wraps safely
-    if (!clock_started_) {
-        io.DeltaTime = kFirstStepSeconds;
-    } else if (elapsed > 0) {
-        io.DeltaTime = static_cast<float>(elapsed) / 1000.0f;
-    } else {
-        io.DeltaTime = kMinimumStepSeconds;  // never back in time
-        return;
-    }
-    clock_started_ = true;
-    clock_ms_ = frame_ms;
 }
 
 }  // namespace zintara::shell

@@ -7,6 +7,10 @@
 // arrival order and each frame takes only its share: pointer positions come from the events
 // themselves, and at most one button change, one wheel turn and one change of each key go into
 // a frame. The rest waits for the next frame, which the caller runs at once while pending().
+//
+// The toolkit's clock stays the frames' own. Presses replayed after a blocked frame therefore
+// come close together, and the same spot pressed twice while the window was frozen counts as a
+// double-click: the second press was aimed at what the screen showed before the first acted.
 
 #include <SDL.h>
 #include <imgui.h>
@@ -29,11 +33,9 @@ class InputFeed {
     // Queues one event if it is input for the toolkit; false for anything else.
     bool push(const SDL_Event& event);
 
-    // Writes the next frame's share of the queue into `io`, after the platform backend's
-    // NewFrame and before the toolkit's. Also sets the frame's time step: while queued events
-    // are replayed the toolkit's clock follows their timestamps, so double-clicks are told
-    // apart by when they happened, not by when their frames ran. `now_ms` is SDL_GetTicks().
-    void feed(ImGuiIO& io, Uint32 now_ms);
+    // Writes the next frame's share of the queue into `io`: after the platform backend's
+    // NewFrame (which reads the pointer from the system) and before the toolkit's.
+    void feed(ImGuiIO& io);
 
     // Events wait for another frame.
     bool pending() const { return !queue_.empty(); }
@@ -53,8 +55,6 @@ class InputFeed {
     std::deque<SDL_Event> queue_;
     ImVec2 pointer_{-FLT_MAX, -FLT_MAX};  // outside the window until it is entered
     std::array<bool, 5> buttons_{};       // the toolkit's left, right, middle, X1, X2
-    bool clock_started_ = false;
-    Uint32 clock_ms_ = 0;  // the time of the last frame, in SDL ticks
 };
 
 }  // namespace zintara::shell

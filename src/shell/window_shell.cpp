@@ -129,7 +129,7 @@ void Session::draw_frame() {
     ImGui_ImplSDL2_NewFrame();  // cursor shape; its pointer state is replaced below
     convert_to_points(metrics);
     // The pointer and buttons as the events of this frame left them, not as they are now.
-    input_.feed(ImGui::GetIO(), SDL_GetTicks());
+    input_.feed(ImGui::GetIO());
     ImGui::NewFrame();
 
     ui::UiContext context{textures_, glyphs_, fonts_.monospace, fonts_.pixel_scale, nullptr};

@@ -52,6 +52,11 @@ SDL_Event key(Uint32 ms, SDL_Scancode code, bool down, bool repeat = false) {
     return event;
 }
 
+void feed_at_60_hz(shell::InputFeed& input, ImGuiIO& io) {
+    io.DeltaTime = 1.0f / 60.0f;
+    input.feed(io);
+}
+
 // A click as SDL reports one: the pointer arrives, the button goes down and comes up.
 std::vector<SDL_Event> click_at(Uint32 ms, ImVec2 at) {
     return {motion(ms, at), button(ms + 5, at, true), button(ms + 40, at, false)};
@@ -86,16 +91,12 @@ class InputFeedTest : public ::testing::Test {
     }
 
     void feed_frame() {
-        ui.frame_fed(app, [this](ImGuiIO& io) { input.feed(io, now_ms); });
-        now_ms += 16;
+        ui.frame_fed(app, [this](ImGuiIO& io) { feed_at_60_hz(input, io); });
     }
 
     // Events that arrived while a frame was blocked, then the frames until all have acted.
     void deliver(const std::vector<SDL_Event>& events) {
-        for (const auto& event : events) {
-            ASSERT_TRUE(input.push(event));
-            now_ms = std::max(now_ms, event.common.timestamp + 1);
-        }
+        for (const auto& event : events) ASSERT_TRUE(input.push(event));
         for (int frames = 0; input.pending(); ++frames) {
             ASSERT_LT(frames, 100) << "the queue never empties";
             feed_frame();
@@ -119,7 +120,6 @@ class InputFeedTest : public ::testing::Test {
     TempFolder a;
     TempFolder b;
     shell::InputFeed input;
-    Uint32 now_ms = 1000;
 };
 
 using Files = std::vector<std::string>;
@@ -171,77 +171,93 @@ TEST_F(InputFeedTest, ClicksQueuedDuringABlockedFrameActInOrderAtTheirPositions)
 }
 
 // Needs the rows' rule that the second click of a double-click never removes anything.
-TEST_F(InputFeedTest, DISABLED_DoubleClickOnRemoveRemovesOneCopy) {
-    // The second click lands on the row that moved up under the pointer.
-    const ImVec2 apple_b = centre("Remove from B", 0);
-    auto events = click_at(2000, apple_b);
-    events.push_back(button(2120, apple_b, true));
-    events.push_back(button(2160, apple_b, false));
-    deliver(events);
-    EXPECT_EQ(files_left(), (Files{"A:apple.png", "A:banana.png", "B:banana.png", "A:cherry.png",
-                                   "B:cherry.png"}));
+TEST_F(InputFeedTest, DISABLED_SecondClickOnTheSameSpotRemovesNothing) {
+    // The second click lands on the row that moved up under the pointer: a quick double-click,
+    // or a click repeated a second later while the window was frozen and had not yet shown the
+    // first one's effect (replayed frames come close together, so it counts as double too).
+    for (const Uint32 gap_ms : {80u, 1000u}) {
+        SCOPED_TRACE(gap_ms);
+        for (int idle = 0; idle < 60; ++idle) feed_frame();  // a new gesture, not a third click
+        const ImVec2 first_b = centre("Remove from B", 0);
+        const std::string name = app.files.front().name;
+        auto events = click_at(2000, first_b);
+        events.push_back(button(2040 + gap_ms, first_b, true));
+        events.push_back(button(2080 + gap_ms, first_b, false));
+        deliver(events);
+        EXPECT_FALSE(exists_no_follow(b / name));
+        EXPECT_EQ(files_left().size(), gap_ms == 80u ? 5u : 4u) << "one copy per gesture";
+    }
 }
 
 TEST_F(InputFeedTest, HeldSpaceOnAFocusedButtonRemovesOneCopy) {
     // Keyboard focus on a Remove button without pressing it: the pointer goes down on apple's
     // "Remove from B" and comes up away from it, then an arrow key moves the focus.
     const ImVec2 apple_b = centre("Remove from B", 0);
-    std::vector<SDL_Event> events{motion(2000, apple_b),
-                                  button(2005, apple_b, true),
-                                  motion(2020, ImVec2(5, 5)),
-                                  button(2030, ImVec2(5, 5), false),
-                                  key(2100, SDL_SCANCODE_UP, true),
-                                  key(2150, SDL_SCANCODE_UP, false),
-                                  key(3000, SDL_SCANCODE_SPACE, true)};
-    // Space held for a second: SDL repeats it every 30 ms after the first half second.
-    for (Uint32 ms = 3500; ms < 4000; ms += 30) {
-        events.push_back(key(ms, SDL_SCANCODE_SPACE, true, true));
-    }
-    events.push_back(key(4000, SDL_SCANCODE_SPACE, false));
-    for (const auto& event : events) {
-        ASSERT_TRUE(input.push(event));
-        now_ms = event.common.timestamp;
-        feed_frame();  // a frame after each event, as when the window keeps up
-        if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_SPACE) {
-            ASSERT_EQ(files_left().size(), 5u) << "the first press removes one copy, at once";
+    deliver({motion(2000, apple_b), button(2005, apple_b, true), motion(2020, ImVec2(5, 5)),
+             button(2030, ImVec2(5, 5), false), key(2100, SDL_SCANCODE_UP, true),
+             key(2150, SDL_SCANCODE_UP, false)});
+    ASSERT_EQ(files_left().size(), 6u);
+    // Space held for a second, a frame at a time: SDL repeats it after half a second.
+    for (int frame = 0; frame < 60; ++frame) {
+        const auto ms = static_cast<Uint32>(3000 + frame * 16);
+        if (frame == 0 || (frame >= 30 && frame % 2 == 0)) {
+            ASSERT_TRUE(input.push(key(ms, SDL_SCANCODE_SPACE, true, frame > 0)));
         }
+        feed_frame();
+        ASSERT_EQ(files_left().size(), 5u) << "the press removes one copy at once";
     }
-    for (int settle = 0; settle < 3; ++settle) feed_frame();
+    deliver({key(4000, SDL_SCANCODE_SPACE, false)});
     // Which button has the focus is the keyboard's business; one press, one copy.
     EXPECT_EQ(files_left().size(), 5u);
     EXPECT_EQ(app.files.size(), 2u);
 }
 
-TEST_F(InputFeedTest, QuickKeyPressIsSeenEvenWhenDownAndUpShareAFrame) {
+TEST(InputFeedAloneTest, QuickKeyPressIsSeenEvenWhenDownAndUpShareAFrame) {
+    ImGuiIO io;
     shell::InputFeed feed;
-    ImGuiIO& io = ImGui::GetIO();
     ASSERT_TRUE(feed.push(key(100, SDL_SCANCODE_TAB, true)));
     ASSERT_TRUE(feed.push(key(110, SDL_SCANCODE_TAB, false)));
-    feed.feed(io, 120);
+    feed.feed(io);
     EXPECT_TRUE(io.KeysDown[SDL_SCANCODE_TAB]);
     EXPECT_TRUE(feed.pending());
-    feed.feed(io, 130);
+    feed.feed(io);
     EXPECT_FALSE(io.KeysDown[SDL_SCANCODE_TAB]);
     EXPECT_FALSE(feed.pending());
 }
 
-TEST_F(InputFeedTest, ReplayedFramesKeepTheEventsClock) {
-    // Two clicks 500 ms apart, both delivered late: the toolkit's clock between their frames
-    // follows the events (so they never count as a double-click), and the last frame, which
-    // empties the queue, catches up with now.
+// Records, frame by frame, the pointer and the toolkit's count of quick clicks.
+class ClickRecorder : public shell::App {
+  public:
+    void update(ui::UiContext& /*context*/, shell::Frame& /*frame*/) override {
+        const ImGuiIO& io = ImGui::GetIO();
+        if (io.MouseClicked[0]) clicks.push_back(io.MouseClickedCount[0]);
+        if (io.MouseReleased[0]) releases.push_back(io.MousePos);
+    }
+    std::vector<int> clicks;
+    std::vector<ImVec2> releases;
+};
+
+TEST(InputFeedAloneTest, EveryPressGetsItsOwnFrameAtItsOwnPosition) {
+    // Three clicks and the wheel, all delivered at once after a frozen frame.
+    testing::HeadlessUi ui;
+    ClickRecorder recorder;
     shell::InputFeed feed;
-    ImGuiIO& io = ImGui::GetIO();
-    feed.feed(io, 1000);
-    for (const auto& event : {button(1100, {10, 10}, true), button(1140, {10, 10}, false),
-                              button(1600, {10, 10}, true), button(1640, {10, 10}, false)}) {
-        ASSERT_TRUE(feed.push(event));
+    const std::vector<SDL_Event> events{
+        button(1000, {10, 10}, true), button(1040, {10, 10}, false),  // first click
+        button(2000, {10, 10}, true), button(2040, {10, 10}, false),  // the same spot again
+        motion(2500, {200, 50}),      button(2600, {200, 50}, true),
+        motion(2610, {300, 80}),      button(2640, {300, 80}, false)};
+    for (const auto& event : events) ASSERT_TRUE(feed.push(event));
+    int frames = 0;
+    for (; feed.pending(); ++frames) {
+        ui.frame_fed(recorder, [&feed](ImGuiIO& io) { feed_at_60_hz(feed, io); });
     }
-    std::vector<float> steps;
-    while (feed.pending()) {
-        feed.feed(io, 5000);
-        steps.push_back(io.DeltaTime);
-    }
-    EXPECT_EQ(steps, (std::vector<float>{0.1f, 0.04f, 0.46f, 3.4f}));
+    EXPECT_EQ(frames, 6);  // one per button change
+    // Replayed frames follow each other closely: the second press at the same spot counts as
+    // a double-click, however long the user waited while the window was frozen.
+    EXPECT_EQ(recorder.clicks, (std::vector<int>{1, 2, 1}));
+    ASSERT_EQ(recorder.releases.size(), 3u);
+    EXPECT_EQ(recorder.releases[2].x, 300.0f);  // where the button came up, not went down
 }
 
 }  // namespace
