@@ -225,6 +225,39 @@ TEST(InputFeedAloneTest, QuickKeyPressIsSeenEvenWhenDownAndUpShareAFrame) {
     EXPECT_FALSE(feed.pending());
 }
 
+SDL_Event wheel(Uint32 ms, ImVec2 at, Sint32 notches) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.timestamp = ms;
+    event.wheel.y = notches;
+    event.wheel.mouseX = static_cast<Sint32>(at.x);
+    event.wheel.mouseY = static_cast<Sint32>(at.y);
+    return event;
+}
+
+TEST(InputFeedAloneTest, WheelTurnsAndPressesNeverShareAFrame) {
+    // Scrolling moves what a press in the same frame would land on, and the other way round.
+    ImGuiIO io;
+    shell::InputFeed feed;
+    for (const auto& event : {wheel(100, {20, 30}, -1), wheel(110, {20, 30}, -1),
+                              button(120, {20, 30}, true), wheel(130, {20, 30}, 1)}) {
+        ASSERT_TRUE(feed.push(event));
+    }
+    struct Seen {
+        float wheel;
+        bool down;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> frames;
+    while (feed.pending()) {
+        io.MouseWheel = 0.0f;  // the toolkit clears it at the end of each frame
+        feed.feed(io);
+        frames.push_back({io.MouseWheel, io.MouseDown[0]});
+        EXPECT_EQ(io.MousePos.x, 20.0f);
+    }
+    EXPECT_EQ(frames, (std::vector<Seen>{{-2.0f, false}, {0.0f, true}, {1.0f, true}}));
+}
+
 // Records, frame by frame, the pointer and the toolkit's count of quick clicks.
 class ClickRecorder : public shell::App {
   public:
