@@ -1,5 +1,5 @@
 #pragma once
-// Hands SDL's input events to the toolkit so that every press acts where and when it happened.
+// Hands SDL's input events to the toolkit so that every press acts where it happened, in order.
 //
 // The toolkit reads the pointer and buttons as a state per frame. Fed naively, a press whose
 // frame is late (the window was busy) would act wherever the pointer is when the frame finally
