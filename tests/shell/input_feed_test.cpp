@@ -171,7 +171,7 @@ TEST_F(InputFeedTest, ClicksQueuedDuringABlockedFrameActInOrderAtTheirPositions)
 }
 
 // Needs the rows' rule that the second click of a double-click never removes anything.
-TEST_F(InputFeedTest, DISABLED_SecondClickOnTheSameSpotRemovesNothing) {
+TEST_F(InputFeedTest, SecondClickOnTheSameSpotRemovesNothing) {
     // The second click lands on the row that moved up under the pointer: a quick double-click,
     // or a click repeated a second later while the window was frozen and had not yet shown the
     // first one's effect (replayed frames come close together, so it counts as double too).
