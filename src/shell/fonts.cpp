@@ -7,6 +7,8 @@
 #include <iterator>
 #include <unordered_map>
 
+#include "shell/lent_glyphs.h"
+
 namespace zintara::shell {
 
 namespace {
@@ -182,6 +184,12 @@ image::Result<FontSet> build_fonts(ImFontAtlas& atlas, FontCatalog& catalog,
     if (set.monospace == nullptr) {
         return font_error("cannot load " + catalog.monospace.faces()[0].path);
     }
+    LentGlyphs lent;
+    lent.add(atlas, set.body, catalog.body, glyphs.lent(), kBodyFontPoints * pixel_scale);
+    lent.add(atlas, set.monospace, catalog.monospace, glyphs.lent(),
+             kMonospaceFontPoints * pixel_scale);
+    if (!atlas.Build()) return font_error("the font atlas cannot be built");
+    lent.paint(atlas);
     return set;
 }
 

@@ -67,10 +67,11 @@ struct FontSet {
     std::deque<std::vector<ImWchar>> ranges;
 };
 
-// Clears `atlas` and adds the body font (the default, added first) and the monospace font,
-// rasterised at `pixel_scale` pixels per point. Each gets every character of `glyphs` that some
-// installed font has; characters its main face lacks are merged in from fallback faces. Then
-// call atlas.Build() (or let the renderer upload it), and set io.FontGlobalScale to
+// Clears `atlas`, adds the body font (the default, added first) and the monospace font,
+// rasterised at `pixel_scale` pixels per point, and builds it. Each gets every character of
+// `glyphs` that some installed font has: characters its main face lacks are merged in from
+// fallback faces, and those under lent codes are drawn into the built atlas. Do not Build() it
+// again (that would drop them); the renderer uploads it as it is. Set io.FontGlobalScale to
 // 1 / pixel_scale so text is measured in points.
 image::Result<FontSet> build_fonts(ImFontAtlas& atlas, FontCatalog& catalog,
                                    const ui::GlyphSet& glyphs, float pixel_scale);

@@ -28,7 +28,7 @@ class FontsTest : public ::testing::Test {
     FontSet build(float pixel_scale) {
         auto built = build_fonts(atlas(), *catalog_, glyphs_, pixel_scale);
         EXPECT_TRUE(built.ok()) << built.error().message;
-        EXPECT_TRUE(atlas().Build());
+        EXPECT_TRUE(atlas().IsBuilt());
         return built.ok() ? std::move(built.value()) : FontSet{};
     }
 
@@ -91,10 +91,12 @@ TEST_F(FontsTest, CharacterNoFontHasIsSkippedAndDrawnAsReplacement) {
     // A private-use codepoint: no installed font should claim it.
     const char32_t private_use = 0xE7FF;
     ASSERT_EQ(catalog_->body.face_for(private_use), -1);
-    glyphs_.note("\xEE\x9F\xBF");
+    // Private-use characters are drawn under a lent code, like those beyond U+FFFF.
+    EXPECT_EQ(glyphs_.drawable("\xEE\x9F\xBF"), "\xEE\x80\x80");
     FontSet set = build(1.0f);
     ASSERT_NE(set.body, nullptr);
-    EXPECT_EQ(set.body->FindGlyphNoFallback(static_cast<ImWchar>(private_use)), nullptr);
+    EXPECT_EQ(set.body->FindGlyphNoFallback(static_cast<ImWchar>(ui::GlyphSet::kFirstLentCode)),
+              nullptr);
     EXPECT_EQ(set.body->FallbackChar, static_cast<ImWchar>(0xFFFD));
 }
 
