@@ -24,7 +24,8 @@ struct FontFace {
 };
 
 // A generic family ("sans-serif", "monospace") as fontconfig resolves it: the main face, then
-// in fontconfig's order of preference the faces that can stand in for characters it lacks.
+// in fontconfig's order of preference the outline faces that can stand in for characters it
+// lacks.
 class FontFamily {
   public:
     static image::Result<FontFamily> find(const std::string& generic_name);
@@ -36,6 +37,9 @@ class FontFamily {
     const std::vector<FontFace>& faces() const;  // faces()[0] is the main face
     // Index into faces() of the face that draws `c`, or -1 when no installed font has it.
     int face_for(char32_t c);
+    // The first face in fontconfig's order that has `c`, colour emoji fonts included (which
+    // faces() leaves out: the toolkit cannot draw them); null when no installed font has it.
+    const FontFace* any_face_for(char32_t c) const;
 
   private:
     struct State;

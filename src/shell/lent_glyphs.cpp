@@ -50,38 +50,142 @@ LentGlyphs::~LentGlyphs() = default;
 
 namespace {
 
-// Rasterises `c` as the toolkit sizes its own fonts: `size_pixels` from ascent to descent.
+// Sets the face to the toolkit's sizing: `size_pixels` from ascent to descent. A face of fixed
+// bitmap sizes (colour emoji) gets its nearest size; `scale` then says how to shrink it.
+bool set_size(FT_Face face, float size_pixels, float& scale) {
+    scale = 1.0f;
+    if (FT_IS_SCALABLE(face)) {
+        FT_Size_RequestRec request{};
+        request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
+        request.height = std::lround(size_pixels * 64.0f);
+        return FT_Request_Size(face, &request) == 0;
+    }
+    if (face->num_fixed_sizes <= 0) return false;
+    // The smallest size at least as tall as wanted shrinks best; else the tallest there is.
+    int best = 0;
+    for (int i = 1; i < face->num_fixed_sizes; ++i) {
+        const FT_Pos height = face->available_sizes[i].y_ppem;
+        const FT_Pos best_height = face->available_sizes[best].y_ppem;
+        const bool tall_enough = height >= std::lround(size_pixels * 64.0f);
+        const bool best_tall_enough = best_height >= std::lround(size_pixels * 64.0f);
+        if ((tall_enough && (!best_tall_enough || height < best_height)) ||
+            (!tall_enough && !best_tall_enough && height > best_height)) {
+            best = i;
+        }
+    }
+    if (FT_Select_Size(face, best) != 0) return false;
+    const FT_Size_Metrics& metrics = face->size->metrics;
+    const float line = static_cast<float>(metrics.ascender - metrics.descender) / 64.0f;
+    if (line <= 0.0f) return false;
+    scale = std::min(1.0f, size_pixels / line);
+    return true;
+}
+
+// Premultiplied BGRA or coverage from FreeType, as premultiplied RGBA floats.
+bool read_bitmap(const FT_Bitmap& bitmap, std::vector<float>& out) {
+    const auto width = static_cast<size_t>(bitmap.width);
+    out.assign(width * bitmap.rows * 4, 0.0f);
+    for (unsigned y = 0; y < bitmap.rows; ++y) {
+        const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
+        for (size_t x = 0; x < width; ++x) {
+            float* pixel = &out[(y * width + x) * 4];
+            if (bitmap.pixel_mode == FT_PIXEL_MODE_BGRA) {
+                pixel[0] = row[x * 4 + 2];
+                pixel[1] = row[x * 4 + 1];
+                pixel[2] = row[x * 4 + 0];
+                pixel[3] = row[x * 4 + 3];
+                continue;
+            }
+            float coverage = 0.0f;
+            if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+                coverage = row[x];
+            } else if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+                coverage = ((row[x / 8] >> (7 - x % 8)) & 1) != 0 ? 255.0f : 0.0f;
+            } else {
+                return false;
+            }
+            pixel[0] = pixel[1] = pixel[2] = pixel[3] = coverage;  // white, premultiplied
+        }
+    }
+    return true;
+}
+
+// Shrinks premultiplied RGBA by area averaging: each output pixel covers scale^-1 input pixels.
+std::vector<float> shrink(const std::vector<float>& in, int width, int height, int out_width,
+                          int out_height) {
+    std::vector<float> out(static_cast<size_t>(out_width) * static_cast<size_t>(out_height) * 4,
+                           0.0f);
+    const float step_x = static_cast<float>(width) / static_cast<float>(out_width);
+    const float step_y = static_cast<float>(height) / static_cast<float>(out_height);
+    for (int oy = 0; oy < out_height; ++oy) {
+        const float y0 = static_cast<float>(oy) * step_y;
+        const float y1 = y0 + step_y;
+        for (int ox = 0; ox < out_width; ++ox) {
+            const float x0 = static_cast<float>(ox) * step_x;
+            const float x1 = x0 + step_x;
+            float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            for (int y = static_cast<int>(y0); y < height && static_cast<float>(y) < y1; ++y) {
+                const float wy =
+                    std::min(y1, static_cast<float>(y + 1)) - std::max(y0, static_cast<float>(y));
+                for (int x = static_cast<int>(x0); x < width && static_cast<float>(x) < x1; ++x) {
+                    const float wx = std::min(x1, static_cast<float>(x + 1)) -
+                                     std::max(x0, static_cast<float>(x));
+                    const float* pixel = &in[(static_cast<size_t>(y) * static_cast<size_t>(width) +
+                                              static_cast<size_t>(x)) *
+                                             4];
+                    for (int c = 0; c < 4; ++c) sum[c] += pixel[c] * wx * wy;
+                }
+            }
+            float* pixel = &out[(static_cast<size_t>(oy) * static_cast<size_t>(out_width) +
+                                 static_cast<size_t>(ox)) *
+                                4];
+            for (int c = 0; c < 4; ++c) pixel[c] = sum[c] / (step_x * step_y);
+        }
+    }
+    return out;
+}
+
+// Rasterises `c` at the toolkit's size, outline or colour, into straight-alpha RGBA.
 bool rasterise(FT_Face face, char32_t c, float size_pixels, int& width, int& height, int& left,
-               int& top, float& advance, std::vector<uint32_t>& pixels) {
-    FT_Size_RequestRec request{};
-    request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
-    request.height = std::lround(size_pixels * 64.0f);
-    if (FT_Request_Size(face, &request) != 0) return false;
+               int& top, float& advance, bool& colored, std::vector<uint32_t>& pixels) {
+    float scale = 1.0f;
+    if (!set_size(face, size_pixels, scale)) return false;
     const FT_UInt index = FT_Get_Char_Index(face, c);
     if (index == 0) return false;
-    if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) return false;
+    if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_COLOR | FT_LOAD_TARGET_LIGHT) != 0) {
+        return false;
+    }
     const FT_GlyphSlot slot = face->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
+    std::vector<float> premultiplied;
+    if (!read_bitmap(bitmap, premultiplied)) return false;
+    colored = bitmap.pixel_mode == FT_PIXEL_MODE_BGRA;
     width = static_cast<int>(bitmap.width);
     height = static_cast<int>(bitmap.rows);
     left = slot->bitmap_left;
     top = slot->bitmap_top;
     advance = static_cast<float>(slot->advance.x) / 64.0f;
-    pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
-        for (int x = 0; x < width; ++x) {
-            uint32_t coverage = 0;
-            if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-                coverage = row[x];
-            } else if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
-                coverage = ((row[x / 8] >> (7 - x % 8)) & 1) != 0 ? 255 : 0;
-            } else {
-                return false;
-            }
-            pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
-                rgba(255, 255, 255, coverage);
-        }
+    if (scale < 1.0f && width > 0 && height > 0) {
+        const int out_width = std::max(1, static_cast<int>(std::lround(width * scale)));
+        const int out_height = std::max(1, static_cast<int>(std::lround(height * scale)));
+        premultiplied = shrink(premultiplied, width, height, out_width, out_height);
+        width = out_width;
+        height = out_height;
+        left = static_cast<int>(std::lround(left * scale));
+        top = static_cast<int>(std::lround(top * scale));
+        advance = std::round(advance * scale);
+    }
+    pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const float* p = &premultiplied[i * 4];
+        const float alpha = p[3];
+        // The toolkit blends straight alpha: undo the premultiplication.
+        auto channel = [alpha](float v) {
+            return static_cast<uint32_t>(alpha > 0.0f ? std::clamp(v * 255.0f / alpha, 0.0f, 255.0f)
+                                                      : 0.0f);
+        };
+        pixels[i] = rgba(channel(p[0]), channel(p[1]), channel(p[2]),
+                         static_cast<uint32_t>(std::clamp(alpha, 0.0f, 255.0f) + 0.5f));
     }
     return true;
 }
@@ -92,13 +196,13 @@ void LentGlyphs::add(ImFontAtlas& atlas, ImFont* font, FontFamily& family,
                      const std::vector<char32_t>& lent, float size_pixels) {
     if (freetype_->library == nullptr) return;
     for (size_t i = 0; i < lent.size(); ++i) {
-        const int face_index = family.face_for(lent[i]);
-        if (face_index < 0) continue;
-        FT_Face face = freetype_->face(family.faces()[static_cast<size_t>(face_index)]);
+        const FontFace* face_file = family.any_face_for(lent[i]);
+        if (face_file == nullptr) continue;
+        FT_Face face = freetype_->face(*face_file);
         if (face == nullptr) continue;
         Bitmap bitmap;
         if (!rasterise(face, lent[i], size_pixels, bitmap.width, bitmap.height, bitmap.left,
-                       bitmap.top, bitmap.advance, bitmap.pixels)) {
+                       bitmap.top, bitmap.advance, bitmap.colored, bitmap.pixels)) {
             continue;
         }
         const auto code = static_cast<ImWchar>(ui::GlyphSet::kFirstLentCode + i);
