@@ -126,11 +126,12 @@ int FontFamily::face_for(char32_t c) {
     return found;
 }
 
-const FontFace* FontFamily::any_face_for(char32_t c) const {
+std::vector<const FontFace*> FontFamily::all_faces_with(char32_t c) const {
+    std::vector<const FontFace*> out;
     for (size_t i = 0; i < state_->all_coverage.size(); ++i) {
-        if (FcCharSetHasChar(state_->all_coverage[i], c)) return &state_->all_faces[i];
+        if (FcCharSetHasChar(state_->all_coverage[i], c)) out.push_back(&state_->all_faces[i]);
     }
-    return nullptr;
+    return out;
 }
 
 FontCatalog::FontCatalog(FontFamily body_family, FontFamily monospace_family)

@@ -37,9 +37,9 @@ class FontFamily {
     const std::vector<FontFace>& faces() const;  // faces()[0] is the main face
     // Index into faces() of the face that draws `c`, or -1 when no installed font has it.
     int face_for(char32_t c);
-    // The first face in fontconfig's order that has `c`, colour emoji fonts included (which
-    // faces() leaves out: the toolkit cannot draw them); null when no installed font has it.
-    const FontFace* any_face_for(char32_t c) const;
+    // Every face that has `c`, in fontconfig's order, colour emoji fonts included (which
+    // faces() leaves out: the toolkit cannot draw them). Empty when no installed font has it.
+    std::vector<const FontFace*> all_faces_with(char32_t c) const;
 
   private:
     struct State;

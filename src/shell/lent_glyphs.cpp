@@ -146,8 +146,7 @@ std::vector<float> shrink(const std::vector<float>& in, int width, int height, i
 }
 
 // Rasterises `c` at the toolkit's size, outline or colour, into straight-alpha RGBA.
-bool rasterise(FT_Face face, char32_t c, float size_pixels, int& width, int& height, int& left,
-               int& top, float& advance, bool& colored, std::vector<uint32_t>& pixels) {
+bool rasterise(FT_Face face, char32_t c, float size_pixels, RasterGlyph& glyph) {
     float scale = 1.0f;
     if (!set_size(face, size_pixels, scale)) return false;
     const FT_UInt index = FT_Get_Char_Index(face, c);
@@ -159,23 +158,24 @@ bool rasterise(FT_Face face, char32_t c, float size_pixels, int& width, int& hei
     const FT_Bitmap& bitmap = slot->bitmap;
     std::vector<float> premultiplied;
     if (!read_bitmap(bitmap, premultiplied)) return false;
-    colored = bitmap.pixel_mode == FT_PIXEL_MODE_BGRA;
-    width = static_cast<int>(bitmap.width);
-    height = static_cast<int>(bitmap.rows);
-    left = slot->bitmap_left;
-    top = slot->bitmap_top;
-    advance = static_cast<float>(slot->advance.x) / 64.0f;
-    if (scale < 1.0f && width > 0 && height > 0) {
-        const int out_width = std::max(1, static_cast<int>(std::lround(width * scale)));
-        const int out_height = std::max(1, static_cast<int>(std::lround(height * scale)));
-        premultiplied = shrink(premultiplied, width, height, out_width, out_height);
-        width = out_width;
-        height = out_height;
-        left = static_cast<int>(std::lround(left * scale));
-        top = static_cast<int>(std::lround(top * scale));
-        advance = std::round(advance * scale);
+    glyph.colored = bitmap.pixel_mode == FT_PIXEL_MODE_BGRA;
+    glyph.width = static_cast<int>(bitmap.width);
+    glyph.height = static_cast<int>(bitmap.rows);
+    glyph.left = slot->bitmap_left;
+    glyph.top = slot->bitmap_top;
+    glyph.advance = static_cast<float>(slot->advance.x) / 64.0f;
+    if (scale < 1.0f && glyph.width > 0 && glyph.height > 0) {
+        const int width = std::max(1, static_cast<int>(std::lround(glyph.width * scale)));
+        const int height = std::max(1, static_cast<int>(std::lround(glyph.height * scale)));
+        premultiplied = shrink(premultiplied, glyph.width, glyph.height, width, height);
+        glyph.width = width;
+        glyph.height = height;
+        glyph.left = static_cast<int>(std::lround(glyph.left * scale));
+        glyph.top = static_cast<int>(std::lround(glyph.top * scale));
+        glyph.advance = std::round(glyph.advance * scale);
     }
-    pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    std::vector<uint32_t>& pixels = glyph.pixels;
+    pixels.resize(static_cast<size_t>(glyph.width) * static_cast<size_t>(glyph.height));
     for (size_t i = 0; i < pixels.size(); ++i) {
         const float* p = &premultiplied[i * 4];
         const float alpha = p[3];
@@ -196,15 +196,15 @@ void LentGlyphs::add(ImFontAtlas& atlas, ImFont* font, FontFamily& family,
                      const std::vector<char32_t>& lent, float size_pixels) {
     if (freetype_->library == nullptr) return;
     for (size_t i = 0; i < lent.size(); ++i) {
-        const FontFace* face_file = family.any_face_for(lent[i]);
-        if (face_file == nullptr) continue;
-        FT_Face face = freetype_->face(*face_file);
-        if (face == nullptr) continue;
-        Bitmap bitmap;
-        if (!rasterise(face, lent[i], size_pixels, bitmap.width, bitmap.height, bitmap.left,
-                       bitmap.top, bitmap.advance, bitmap.colored, bitmap.pixels)) {
-            continue;
+        // The first face that draws it: a file that cannot be read or sized gives way to the next.
+        RasterGlyph bitmap;
+        bool drawn = false;
+        for (const FontFace* face_file : family.all_faces_with(lent[i])) {
+            FT_Face face = freetype_->face(*face_file);
+            drawn = face != nullptr && rasterise(face, lent[i], size_pixels, bitmap);
+            if (drawn) break;
         }
+        if (!drawn) continue;
         const auto code = static_cast<ImWchar>(ui::GlyphSet::kFirstLentCode + i);
         // An empty rectangle cannot be packed: an invisible glyph still gets one pixel.
         const int rect = atlas.AddCustomRectFontGlyph(font, code, std::max(bitmap.width, 1),
@@ -226,7 +226,7 @@ void LentGlyphs::paint(ImFontAtlas& atlas) {
     }
     for (const Placed& placed : placed_) {
         const ImFontAtlasCustomRect* rect = atlas.GetCustomRectByIndex(placed.rect);
-        const Bitmap& bitmap = placed.bitmap;
+        const RasterGlyph& bitmap = placed.bitmap;
         for (int y = 0; y < bitmap.height; ++y) {
             const size_t row =
                 static_cast<size_t>(rect->Y + y) * static_cast<size_t>(atlas.TexWidth);

@@ -14,6 +14,17 @@
 
 namespace zintara::shell {
 
+// One glyph as FreeType drew it, sized for the atlas.
+struct RasterGlyph {
+    int width = 0;
+    int height = 0;
+    int left = 0;  // from the pen position to the first column
+    int top = 0;   // from the baseline up to the first row
+    float advance = 0.0f;
+    bool colored = false;
+    std::vector<uint32_t> pixels;  // straight-alpha RGBA, row by row; outlines are white
+};
+
 class LentGlyphs {
   public:
     LentGlyphs();
@@ -30,20 +41,11 @@ class LentGlyphs {
     void paint(ImFontAtlas& atlas);
 
   private:
-    struct Bitmap {
-        int width = 0;
-        int height = 0;
-        int left = 0;  // from the pen position to the first column
-        int top = 0;   // from the baseline up to the first row
-        float advance = 0.0f;
-        bool colored = false;
-        std::vector<uint32_t> pixels;  // RGBA, row by row; white with coverage for outlines
-    };
     struct Placed {
         ImFont* font;
         ImWchar code;
         int rect;
-        Bitmap bitmap;
+        RasterGlyph bitmap;
     };
     struct FreeType;
 

@@ -104,7 +104,7 @@ TEST_F(FontsTest, EmojiOnlyAColourFontHasIsDrawnInColourOnTheLine) {
     // U+1FAE0 (melting face): only colour emoji fonts have it, as bitmaps the toolkit cannot
     // load itself.
     const char32_t melting_face = 0x1FAE0;
-    ASSERT_NE(catalog_->body.any_face_for(melting_face), nullptr) << "no colour emoji font";
+    ASSERT_FALSE(catalog_->body.all_faces_with(melting_face).empty()) << "no colour emoji font";
     ASSERT_EQ(catalog_->body.face_for(melting_face), -1) << "an outline font has it after all";
     EXPECT_EQ(glyphs_.drawable("\xF0\x9F\xAB\xA0"), "\xEE\x80\x80");
     const FontSet set = build(2.0f);
