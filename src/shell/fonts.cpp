@@ -68,6 +68,7 @@ struct FontFamily::State {
     // Every face, colour ones too, in fontconfig's order, for glyphs drawn without the toolkit.
     std::vector<FontFace> all_faces;
     std::vector<FcCharSet*> all_coverage;
+    std::vector<bool> all_colour;
 };
 
 FontFamily::FontFamily(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -101,6 +102,7 @@ image::Result<FontFamily> FontFamily::find(const std::string& generic_name) {
         FontFace face{reinterpret_cast<const char*>(file), index};
         state->all_faces.push_back(face);
         state->all_coverage.push_back(charset);
+        state->all_colour.push_back(is_colour(font));
         if (is_colour(font)) continue;
         state->faces.push_back(std::move(face));
         state->coverage.push_back(charset);
@@ -128,8 +130,14 @@ int FontFamily::face_for(char32_t c) {
 
 std::vector<const FontFace*> FontFamily::all_faces_with(char32_t c) const {
     std::vector<const FontFace*> out;
-    for (size_t i = 0; i < state_->all_coverage.size(); ++i) {
-        if (FcCharSetHasChar(state_->all_coverage[i], c)) out.push_back(&state_->all_faces[i]);
+    // Colour faces first: emoji are shown in colour wherever a colour font has them, as the
+    // desktop's own text rendering does.
+    for (const bool colour : {true, false}) {
+        for (size_t i = 0; i < state_->all_coverage.size(); ++i) {
+            if (state_->all_colour[i] == colour && FcCharSetHasChar(state_->all_coverage[i], c)) {
+                out.push_back(&state_->all_faces[i]);
+            }
+        }
     }
     return out;
 }

@@ -37,8 +37,8 @@ class FontFamily {
     const std::vector<FontFace>& faces() const;  // faces()[0] is the main face
     // Index into faces() of the face that draws `c`, or -1 when no installed font has it.
     int face_for(char32_t c);
-    // Every face that has `c`, in fontconfig's order, colour emoji fonts included (which
-    // faces() leaves out: the toolkit cannot draw them). Empty when no installed font has it.
+    // Every face that has `c`: colour emoji fonts (which faces() leaves out: the toolkit cannot
+    // draw them), then the others, each in fontconfig's order. Empty when no font has it.
     std::vector<const FontFace*> all_faces_with(char32_t c) const;
 
   private:
