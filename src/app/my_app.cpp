@@ -14,6 +14,7 @@ void MyApp::update(ui::UiContext& context, shell::Frame& /*frame*/) {
     constexpr ImGuiWindowFlags kCentralPanel =
         ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
         ImGuiWindowFlags_NoBringToFrontOnFocus;
+    if (context.focus != nullptr) context.focus->begin_frame();
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     if (ImGui::Begin("##central_panel", nullptr, kCentralPanel)) {
@@ -21,6 +22,7 @@ void MyApp::update(ui::UiContext& context, shell::Frame& /*frame*/) {
     }
     ImGui::End();
     ImGui::PopStyleVar(2);
+    if (context.focus != nullptr) context.focus->end_frame();  // every button is known now
 }
 
 }  // namespace zintara

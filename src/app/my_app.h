@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "folder_dialog/folder_dialog.h"
+#include "match_list/row_columns.h"
 #include "matching/file.h"
 #include "shell/app_interface.h"
 
@@ -28,6 +29,8 @@ class MyApp : public shell::App {
     std::string list_path_b;
     // The last failure of a search or deletion, shown under the search row until the next search.
     std::string status;
+    // The widths of the list's columns, measured once per search or removal.
+    ColumnCache list_columns;
 
   private:
     FolderChooser choose_folder_;

@@ -4,13 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "match_list/row_columns.h"
 #include "matching/file.h"
 #include "ui/ui_context.h"
 
 namespace zintara {
 
-// Lays out only the rows in view. `path_a`/`path_b` are the folders the list was found in.
+// Lays out only the rows in view. `path_a`/`path_b` are the folders the list was found in;
+// `columns` keeps the list's column widths from frame to frame.
 void match_list(ui::UiContext& ui, std::vector<File>& files, const std::string& path_a,
-                const std::string& path_b, std::string& status);
+                const std::string& path_b, std::string& status, ColumnCache& columns);
 
 }  // namespace zintara

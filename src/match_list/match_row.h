@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "match_list/row_columns.h"
 #include "matching/file.h"
 #include "ui/ui_context.h"
 
@@ -17,8 +18,9 @@ struct MatchListFolders {
 
 // Draws `pair` (a copy, so the row can finish after its entry left `files`). A pressed button
 // deletes that side's file; on success the pair leaves `files`, on failure `status` says why.
+// `layout` places the parts in the list's shared columns.
 void match_row(ui::UiContext& ui, std::vector<File>& files, const MatchListFolders& folders,
-               const File& pair, std::string& status);
+               const File& pair, std::string& status, const RowLayout& layout);
 
 // The height every row takes, separator below it included, in the current style.
 float match_row_pitch();

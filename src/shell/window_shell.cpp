@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <string>
 
+#include "shell/busy_cursor.h"
 #include "shell/fonts.h"
 #include "shell/gl_texture_registry.h"
 #include "shell/gl_window.h"
@@ -49,7 +50,7 @@ bool is_close_request(const SDL_Event& event, SDL_Window* window) {
 class Session {
   public:
     Session(GlWindow& window, FontCatalog& catalog, App& app)
-        : window_(window), catalog_(catalog), app_(app) {}
+        : window_(window), catalog_(catalog), app_(app), busy_cursor_(window.window()) {}
     ~Session() { ImGui::GetIO().Fonts->Clear(); }  // the atlas points into fonts_
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -70,6 +71,8 @@ class Session {
     App& app_;
     GlTextureRegistry textures_;
     ui::GlyphSet glyphs_;
+    ui::FocusOrder focus_order_;
+    BusyCursor busy_cursor_;
     FontSet fonts_;
     unsigned long long frame_number_ = 0;
     bool device_ready_ = false;
@@ -143,7 +146,8 @@ void Session::draw_frame() {
     convert_to_points(metrics);
     ImGui::NewFrame();
 
-    ui::UiContext context{textures_, glyphs_, fonts_.monospace, fonts_.pixel_scale, nullptr};
+    ui::UiContext context{textures_, glyphs_,       fonts_.monospace, fonts_.pixel_scale,
+                          nullptr,   &focus_order_, &busy_cursor_};
     Frame frame{frame_number_++};
     app_.update(context, frame);
     ImGui::Render();
@@ -220,7 +224,8 @@ int run_app(std::string_view title, const WindowOptions& options,
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // nothing is written to disk
     io.LogFilename = nullptr;
-    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;  // every button reachable by keys
+    // No keyboard navigation of the toolkit's own: its arrow keys would fight the list's
+    // scrolling keys. The application's focus order handles Tab, Enter and Space.
     ImGui::StyleColorsDark();
     if (!ImGui_ImplSDL2_InitForOpenGL(window->window(), window->context())) {
         return report_failure("cannot start the toolkit's SDL backend");

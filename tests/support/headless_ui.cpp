@@ -9,7 +9,6 @@ HeadlessUi::HeadlessUi(ImVec2 display_size) {
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     io.DisplaySize = display_size;
-    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     // Key indices are ours to choose; the toolkit maps its keys through KeyMap.
     for (int key = 0; key < ImGuiKey_COUNT; ++key) io.KeyMap[key] = key;
     unsigned char* pixels = nullptr;
@@ -29,12 +28,15 @@ const ui::FrameRecorder& HeadlessUi::frame(shell::App& app) {
     io.MousePos = pointer_;
     io.MouseDown[0] = pointer_down_;
     io.MouseWheel = wheel_;
+    io.MouseWheelH = wheel_sideways_;
     wheel_ = 0.0f;
+    wheel_sideways_ = 0.0f;
+    io.KeyShift = shift_;
     for (bool& down : io.KeysDown) down = false;
     if (key_down_ >= 0) io.KeysDown[key_down_] = true;
 
     recorder_.widgets.clear();
-    ui::UiContext context{textures, glyphs, nullptr, 1.0f, &recorder_};
+    ui::UiContext context{textures, glyphs, nullptr, 1.0f, &recorder_, &focus, busy};
     shell::Frame frame_info{frame_number_++};
     ImGui::NewFrame();
     app.update(context, frame_info);
@@ -69,6 +71,25 @@ std::optional<ui::RecordedWidget> HeadlessUi::find(std::string_view text, size_t
     return std::nullopt;
 }
 
+std::optional<ui::RecordedWidget> HeadlessUi::focused() const {
+    const ImGuiContext& g = *context_;
+    if (g.NavId == 0 || g.NavDisableHighlight) return std::nullopt;
+    for (const auto& widget : recorder_.widgets) {
+        if (widget.kind == ui::WidgetKind::Button && widget.id == g.NavId) return widget;
+    }
+    return std::nullopt;
+}
+
+std::optional<ImRect> HeadlessUi::scrollbar(std::string_view window_name, ImGuiAxis axis) const {
+    ImGui::SetCurrentContext(context_);
+    for (ImGuiWindow* window : context_->Windows) {
+        if (std::string_view(window->Name).find(window_name) == std::string_view::npos) continue;
+        const bool shown = axis == ImGuiAxis_X ? window->ScrollbarX : window->ScrollbarY;
+        if (shown) return ImGui::GetWindowScrollbarRect(window, axis);
+    }
+    return std::nullopt;
+}
+
 bool HeadlessUi::click(shell::App& app, std::string_view text, size_t occurrence) {
     const auto target = find(text, occurrence);
     if (!target) return false;
@@ -82,10 +103,23 @@ bool HeadlessUi::click(shell::App& app, std::string_view text, size_t occurrence
     return true;
 }
 
-void HeadlessUi::press_key(shell::App& app, ImGuiKey key) {
+void HeadlessUi::drag(shell::App& app, ImVec2 from, ImVec2 to) {
+    pointer_ = from;
+    frame(app);
+    pointer_down_ = true;
+    frame(app);
+    pointer_ = to;
+    frame(app);
+    pointer_down_ = false;
+    frame(app);
+}
+
+void HeadlessUi::press_key(shell::App& app, ImGuiKey key, bool shift) {
     key_down_ = key;
+    shift_ = shift;
     frame(app);
     key_down_ = -1;
+    shift_ = false;
     frame(app);
 }
 
