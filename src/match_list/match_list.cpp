@@ -64,7 +64,12 @@ void match_list(ui::UiContext& ui, std::vector<File>& files, const std::string& 
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6.0f, 6.0f));
     ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, ImGui::GetStyle().FrameRounding);
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
-    const bool open = ImGui::BeginChild("##matches", ImVec2(0.0f, 0.0f), true,
+    // At least one row and the scroll bar below it: in a window too small for that, the panel
+    // scrolls instead.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float least = match_row_pitch() + 2.0f * 6.0f + style.ScrollbarSize;
+    const float height = std::max(ImGui::GetContentRegionAvail().y, least);
+    const bool open = ImGui::BeginChild("##matches", ImVec2(0.0f, height), true,
                                         ImGuiWindowFlags_HorizontalScrollbar);
     ImGui::PopStyleColor();
     ImGui::PopStyleVar(2);

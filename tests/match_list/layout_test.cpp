@@ -52,6 +52,30 @@ TEST_F(SmallWindow, TheWheelScrollsTheListSideways) {
     EXPECT_LE(after->max.x, kWidth);
 }
 
+// Smaller than the controls above the list: the panel itself scrolls.
+using TinyWindow = testing::ListUi<240, 120>;
+
+TEST_F(TinyWindow, TabBringsEveryRemoveButtonIntoTheWindowToBeClicked) {
+    search_shared({"p.png", "q.png"});
+    for (const char* button : {"Remove from A", "Remove from B"}) {
+        SCOPED_TRACE(button);
+        // Tab from the search button to the button: the list and the panel scroll to it.
+        for (int i = 0; i < 6 && focused() != std::string(button) + " @ p.png"; ++i) {
+            ui.press_key(app, ImGuiKey_Tab);
+        }
+        const auto target = ui.focused();
+        ASSERT_TRUE(target);
+        EXPECT_GE(target->min.x, 0.0f);
+        EXPECT_GE(target->min.y, 0.0f);
+        EXPECT_LE(target->max.x, kWidth);
+        EXPECT_LE(target->max.y, kHeight);
+    }
+    ASSERT_TRUE(ui.click(app, "Remove from B"));
+    EXPECT_FALSE(exists_no_follow(b / "p.png"));
+    // The pointer has the panel's own scroll bar for what lies below.
+    EXPECT_TRUE(ui.scrollbar("##central_panel", ImGuiAxis_Y));
+}
+
 const std::string kLongName =
     "a-very-long-name-from-a-camera-export-with-many-words-in-it-and-then-some-more-words-"
     "so-that-it-is-wider-than-half-the-window-IMG_20240101_final.png";

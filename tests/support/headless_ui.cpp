@@ -83,7 +83,10 @@ std::optional<ui::RecordedWidget> HeadlessUi::focused() const {
 std::optional<ImRect> HeadlessUi::scrollbar(std::string_view window_name, ImGuiAxis axis) const {
     ImGui::SetCurrentContext(context_);
     for (ImGuiWindow* window : context_->Windows) {
-        if (std::string_view(window->Name).find(window_name) == std::string_view::npos) continue;
+        // A child window's name is its parent's, "/", its own and "_" with an identity.
+        const std::string_view name(window->Name);
+        const std::string child = "/" + std::string(window_name) + "_";
+        if (name != window_name && name.find(child) == std::string_view::npos) continue;
         const bool shown = axis == ImGuiAxis_X ? window->ScrollbarX : window->ScrollbarY;
         if (shown) return ImGui::GetWindowScrollbarRect(window, axis);
     }

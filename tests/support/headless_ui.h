@@ -38,7 +38,8 @@ class HeadlessUi {
 
     // The button whose keyboard focus the last frame showed, if any.
     std::optional<ui::RecordedWidget> focused() const;
-    // The scroll bar of the toolkit window whose name contains `window_name` (e.g. "##matches").
+    // The scroll bar of the toolkit window or child window named `window_name` (e.g. "##matches"),
+    // if it shows one.
     std::optional<ImRect> scrollbar(std::string_view window_name, ImGuiAxis axis) const;
 
     // Moves the pointer over the widget, presses and releases it: three frames. Returns false
