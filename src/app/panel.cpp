@@ -19,10 +19,8 @@ namespace {
 // on hover.
 void path_label(ui::UiContext& ui, const std::string& path) {
     if (ui.monospace != nullptr) ImGui::PushFont(ui.monospace);
-    const auto width = [](std::string_view text) {
-        return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
-    };
-    const std::string shown = ui::elide_path(path, ImGui::GetContentRegionAvail().x, width);
+    const std::string shown =
+        ui::elide_path(path, ImGui::GetContentRegionAvail().x, ui::text_width);
     if (ui.monospace != nullptr) ImGui::PopFont();
     ui::mono_label(ui, shown);
     if (shown != path && ImGui::IsItemHovered()) {

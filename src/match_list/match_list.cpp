@@ -92,7 +92,9 @@ void match_list(ui::UiContext& ui, std::vector<File>& files, const std::string& 
                 const size_t count_before = files.size();
                 if (ui.focus != nullptr) ui.focus->row_begin(i);
                 match_row(ui, files, folders, pair, status, layout);
-                if (ui.focus != nullptr) ui.focus->row_end(i, files.size() < count_before);
+                const bool removed = files.size() < count_before;
+                if (removed) columns.removed(pair, files.size());
+                if (ui.focus != nullptr) ui.focus->row_end(i, removed);
                 ui::separator(ui);
             }
         }

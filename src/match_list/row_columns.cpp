@@ -3,20 +3,28 @@
 #include <algorithm>
 
 #include "ui/utf8.h"
+#include "ui/widgets.h"
 
 namespace zintara {
 
-namespace {
-
-float text_width(const std::string& text) {
-    return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
-}
-
-}  // namespace
+using ui::text_width;
 
 std::string shown_name(const std::string& name) { return ui::display_text(name); }
 
 std::string size_text(uint64_t kib) { return std::to_string(kib) + " Kb"; }
+
+void ColumnCache::Widest::add(float text_width) {
+    if (text_width > width) {
+        width = text_width;
+        count = 0;
+    }
+    if (text_width == width) ++count;
+}
+
+bool ColumnCache::Widest::remove(float text_width) {
+    if (text_width < width) return true;
+    return --count > 0;
+}
 
 const ColumnWidths& ColumnCache::widths(const std::vector<File>& files) {
     const ImFont* font = ImGui::GetFont();
@@ -26,19 +34,33 @@ const ColumnWidths& ColumnCache::widths(const std::vector<File>& files) {
         glyph_count_ == glyph_count) {
         return widths_;
     }
-    widths_ = ColumnWidths{};
+    name_ = size_ = date_ = Widest{};
     for (const File& file : files) {
-        widths_.name = std::max(widths_.name, text_width(shown_name(file.name)));
-        widths_.size = std::max(
-            {widths_.size, text_width(size_text(file.size_a)), text_width(size_text(file.size_b))});
-        widths_.date = std::max({widths_.date, text_width(file.date_a), text_width(file.date_b)});
+        name_.add(text_width(shown_name(file.name)));
+        size_.add(text_width(size_text(file.size_a)));
+        size_.add(text_width(size_text(file.size_b)));
+        date_.add(text_width(file.date_a));
+        date_.add(text_width(file.date_b));
     }
+    widths_ = ColumnWidths{name_.width, size_.width, date_.width};
     valid_ = true;
     count_ = files.size();
     font_ = font;
     font_size_ = font_size;
     glyph_count_ = glyph_count;
     return widths_;
+}
+
+void ColumnCache::removed(const File& pair, size_t count) {
+    if (!valid_ || count_ != count + 1) return;
+    // Every text is taken out of its count, so none is counted twice later.
+    bool still_known = name_.remove(text_width(shown_name(pair.name)));
+    still_known = size_.remove(text_width(size_text(pair.size_a))) && still_known;
+    still_known = size_.remove(text_width(size_text(pair.size_b))) && still_known;
+    still_known = date_.remove(text_width(pair.date_a)) && still_known;
+    still_known = date_.remove(text_width(pair.date_b)) && still_known;
+    valid_ = still_known;
+    count_ = count;
 }
 
 RowLayout row_layout(const ColumnWidths& widths, float window_width, float name_share) {

@@ -25,15 +25,29 @@ struct ColumnWidths {
 
 // Measuring every name each frame would cost in proportion to the list; the widths change only
 // when the list or the font does. The list changes in two ways: a search refills it (forget()),
-// a removal shortens it (seen from its length).
+// a removal shortens it (removed(); a length that changed otherwise also measures anew).
 class ColumnCache {
   public:
     // The widths for `files` in the current font, measured again only when needed.
     const ColumnWidths& widths(const std::vector<File>& files);
     // The list was refilled: measure it anew even if its length stayed.
     void forget() { valid_ = false; }
+    // `pair` left the list, which now holds `count` entries. Unless one of its texts was the
+    // widest of its column, the widths stay: no need to measure the whole list again.
+    void removed(const File& pair, size_t count);
 
   private:
+    // The widest of a column's texts, and how many texts are that wide.
+    struct Widest {
+        float width = 0.0f;
+        size_t count = 0;
+        void add(float text_width);
+        // False once no text of that width is left: the column must be measured again.
+        bool remove(float text_width);
+    };
+    Widest name_;
+    Widest size_;
+    Widest date_;
     ColumnWidths widths_;
     bool valid_ = false;
     size_t count_ = 0;

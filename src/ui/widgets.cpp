@@ -19,6 +19,10 @@ void record(UiContext& ui, WidgetKind kind, std::string_view text) {
 
 }  // namespace
 
+float text_width(std::string_view text) {
+    return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
+}
+
 void label(UiContext& ui, std::string_view text) {
     ui.glyphs.note(text);
     ImGui::TextUnformatted(text.data(), text.data() + text.size());

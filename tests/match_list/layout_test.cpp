@@ -158,5 +158,18 @@ TEST_F(WideWindow, ColumnsFollowTheListAfterARemovalAndANewSearch) {
     EXPECT_GT(ui.find("A:")->min.x, wide);
 }
 
+TEST_F(WideWindow, TheColumnStaysWhileAnotherNameAsWideIsLeft) {
+    // Two names of one width (the test font's letters all have the same advance), one short.
+    search_shared({"long-name-one.png", "long-name-two.png", "s.png"});
+    const float wide = ui.find("A:")->min.x;
+    ASSERT_TRUE(ui.click(app, "Remove from A"));  // long-name-one.png
+    ui.frame(app);
+    EXPECT_FLOAT_EQ(ui.find("A:")->min.x, wide);
+    ASSERT_TRUE(ui.click(app, "Remove from A"));  // long-name-two.png
+    ui.frame(app);
+    ASSERT_EQ(app.files.size(), 1u);
+    EXPECT_LT(ui.find("A:")->min.x, wide);
+}
+
 }  // namespace
 }  // namespace zintara

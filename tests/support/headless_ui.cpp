@@ -85,7 +85,8 @@ std::optional<ImRect> HeadlessUi::scrollbar(std::string_view window_name, ImGuiA
     for (ImGuiWindow* window : context_->Windows) {
         // A child window's name is its parent's, "/", its own and "_" with an identity.
         const std::string_view name(window->Name);
-        const std::string child = "/" + std::string(window_name) + "_";
+        std::string child(1, '/');
+        child.append(window_name).push_back('_');
         if (name != window_name && name.find(child) == std::string_view::npos) continue;
         const bool shown = axis == ImGuiAxis_X ? window->ScrollbarX : window->ScrollbarY;
         if (shown) return ImGui::GetWindowScrollbarRect(window, axis);
