@@ -14,6 +14,7 @@ void FocusOrder::begin_frame() {
     entries_.clear();
     current_row_.reset();
     move_ = 0;
+    key_press_ = 0;
     ImGuiContext& g = *GImGui;
     const ImGuiIO& io = ImGui::GetIO();
     // The toolkit hides the focus in every new frame while its own keyboard navigation is off;
@@ -28,16 +29,30 @@ void FocusOrder::begin_frame() {
     // the focus but not the highlight.
     const bool press = pressed_once(ImGuiKey_Enter) || pressed_once(ImGuiKey_KeyPadEnter) ||
                        pressed_once(ImGuiKey_Space);
-    // The toolkit acts on the activation in the next frame, where the button reports it.
-    if (press && g.NavId != 0 && !g.NavDisableHighlight && g.ActiveId == 0) {
-        ImGui::ActivateItem(g.NavId);
-    }
+    // The focused button reports the press itself when it is laid out in this frame.
+    if (press && g.NavId != 0 && shown_ && g.ActiveId == 0) key_press_ = g.NavId;
 }
 
-void FocusOrder::add_button(bool pressed) {
+bool FocusOrder::add_button(bool clicked) {
     const ImGuiContext& g = *GImGui;
-    entries_.push_back(
-        Entry{g.LastItemData.ID, g.CurrentWindow, g.LastItemData.Rect, pressed, current_row_});
+    const ImGuiID id = g.LastItemData.ID;
+    // One press per frame: a pointer click in the same frame takes the place of the key's.
+    const bool pressed = clicked || (id != 0 && id == key_press_);
+    if (pressed) key_press_ = 0;
+    entries_.push_back(Entry{id, g.CurrentWindow, g.LastItemData.Rect, pressed, current_row_});
+    if (scroll_to_next_) scroll_into_view(entries_.back());
+    scroll_to_next_ = false;
+    return pressed;
+}
+
+void FocusOrder::before_button(ImGuiID id) {
+    if (!request_ || request_->fresh || current_row_ != request_->row) return;
+    if (entries_.size() - row_first_entry_ != request_->button) return;
+    // Focused before it is drawn, so it shows the focus in this very frame.
+    set_focus(id, GImGui->CurrentWindow, request_->show);
+    scroll_to_next_ = true;
+    focused_row_ = request_->row;
+    request_.reset();
 }
 
 void FocusOrder::row_begin(int row) {
@@ -51,12 +66,6 @@ void FocusOrder::row_end(int row, bool removed) {
     const size_t first = std::min(row_first_entry_, entries_.size());
     for (size_t i = first; i < entries_.size(); ++i) {
         if (entries_[i].id == g.NavId) focused_row_ = row;
-    }
-    if (request_ && !request_->fresh && request_->row == row &&
-        first + request_->button < entries_.size()) {
-        focus(entries_[first + request_->button], request_->show);
-        focused_row_ = row;
-        request_.reset();
     }
     if (!removed) return;
     for (size_t i = first; i < entries_.size(); ++i) {
@@ -98,11 +107,19 @@ void FocusOrder::end_frame() {
 }
 
 void FocusOrder::focus(const Entry& entry, bool show) {
+    set_focus(entry.id, entry.window, show);
+    scroll_into_view(entry);
+}
+
+void FocusOrder::set_focus(ImGuiID id, ImGuiWindow* window, bool show) {
     ImGuiContext& g = *GImGui;
-    ImGui::FocusWindow(entry.window);
-    ImGui::SetFocusID(entry.id, entry.window);
+    ImGui::FocusWindow(window);
+    ImGui::SetFocusID(id, window);
     shown_ = show;
     g.NavDisableHighlight = !show;
+}
+
+void FocusOrder::scroll_into_view(const Entry& entry) {
     ImGui::ScrollToRect(entry.window, entry.rect,
                         ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
 }

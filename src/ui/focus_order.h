@@ -18,8 +18,11 @@ class FocusOrder {
     // Moves the focus when Tab asked for it. Called after the last button of the frame.
     void end_frame();
 
-    // Called right after each button, with whether it reported a press.
-    void add_button(bool pressed);
+    // Called right before each button with the identity it is going to have.
+    void before_button(ImGuiID id);
+    // Called right after each button with whether the pointer clicked it; returns whether the
+    // button is pressed in this frame, by the pointer or by Enter / Space on the focus.
+    bool add_button(bool clicked);
 
     // -1 (Shift+Tab), +1 (Tab) or 0: a list keeps the focused row's neighbours laid out then.
     int pending_move() const { return move_; }
@@ -43,10 +46,14 @@ class FocusOrder {
         std::optional<int> row;  // the list row it belongs to
     };
     void focus(const Entry& entry, bool show);
+    void set_focus(ImGuiID id, ImGuiWindow* window, bool show);
+    static void scroll_into_view(const Entry& entry);
 
     std::vector<Entry> entries_;  // this frame's buttons, in layout order
     int move_ = 0;
-    bool shown_ = false;  // the focus is highlighted: keys press the focused button
+    bool scroll_to_next_ = false;  // the next button was focused before it was laid out
+    ImGuiID key_press_ = 0;        // the focused button, when Enter or Space pressed it this frame
+    bool shown_ = false;           // the focus is highlighted: keys press the focused button
     std::optional<int> focused_row_;
     size_t row_first_entry_ = 0;
     std::optional<int> current_row_;

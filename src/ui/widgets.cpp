@@ -39,8 +39,9 @@ void mono_label(UiContext& ui, std::string_view text) {
 
 bool button(UiContext& ui, std::string_view caption) {
     const std::string text(caption);
-    const bool clicked = ImGui::Button(text.c_str());
-    if (ui.focus != nullptr) ui.focus->add_button(clicked);
+    if (ui.focus != nullptr) ui.focus->before_button(ImGui::GetID(text.c_str()));
+    bool clicked = ImGui::Button(text.c_str());
+    if (ui.focus != nullptr) clicked = ui.focus->add_button(clicked);
     record(ui, WidgetKind::Button, caption);
     return clicked;
 }

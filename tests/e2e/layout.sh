@@ -37,7 +37,7 @@ start_app
 choose_both_and_search "$folder_a" "$folder_b"
 sleep 1
 shot "$ARTIFACTS/layout-1x-start.png"
-note "Tab twice: the focus goes to the first pair's first button and is scrolled into view"
+note "Tab: the focus goes on from the search button to the first pair's first button, scrolled into view"
 xdotool key --window "$WID" Tab
 sleep 0.3
 shot "$ARTIFACTS/layout-1x-start-focus.png"
@@ -47,11 +47,20 @@ wait_for_pairs "$ARTIFACTS/layout-1x.png" "$pairs"
 columns=$(button_column "$ARTIFACTS/layout-1x.png" "$FIRST_REMOVE_B_Y" 58 150 | sort -u)
 note "'Remove from B' starts at x: $(tr '\n' ' ' <<<"$columns")"
 [[ $(wc -l <<<"$columns") -eq 1 && -n "$columns" ]] || fail "the buttons do not form one column"
+note "Return presses the focused button: the first pair's copy in A"
+first_pair=${names[4]}  # sorts first: capitals before small letters
+xdotool key --window "$WID" Return
+wait_for 5 test ! -e "$folder_a/$first_pair" || fail "Return did not remove A's $first_pair"
+[[ -e "$folder_b/$first_pair" ]] || fail "B's $first_pair is gone too"
+pairs=$((pairs - 1))
+wait_for_pairs "$ARTIFACTS/layout-1x-after-return.png" "$pairs"
 kill "$E2E_APP_PID"
 wait "$E2E_APP_PID" 2>/dev/null || true
 E2E_APP_PID=""
 
 note "scale 2 (Xft.dpi 192)"
+make_picture "$folder_a/$first_pair" -size 60x40 gradient:red-blue  # all pairs again
+pairs=${#names[@]}
 xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	192"
 # start_app's probe looks at scale 1's button; at scale 2 the button starts at 16, 16.
 button_shown_at_2x() {

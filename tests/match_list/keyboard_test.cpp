@@ -76,8 +76,8 @@ TEST_F(KeyboardTest, FocusAfterARemovalGoesToTheSameButtonOfTheRowInItsPlace) {
     search_shared({"1.png", "2.png", "3.png"});
     ui.press_key(app, ImGuiKey_Tab);
     ASSERT_EQ(focused(), "Remove from A @ 1.png");
+    // The key's frame removes the pair; the next one draws the row in its place, focused.
     ui.press_key(app, ImGuiKey_Enter);
-    ui.frame(app);
     EXPECT_FALSE(exists_no_follow(a / "1.png"));
     EXPECT_EQ(focused(), "Remove from A @ 2.png");
 
@@ -85,10 +85,9 @@ TEST_F(KeyboardTest, FocusAfterARemovalGoesToTheSameButtonOfTheRowInItsPlace) {
     for (int i = 0; i < 3; ++i) ui.press_key(app, ImGuiKey_Tab);
     ASSERT_EQ(focused(), "Remove from B @ 3.png");
     ui.press_key(app, ImGuiKey_Space);
-    ui.frame(app);
     EXPECT_FALSE(exists_no_follow(b / "3.png"));
     EXPECT_EQ(focused(), "Remove from B @ 2.png");
-    // And a held key stays one press: nothing else left the list.
+    // Each press removed exactly one pair.
     EXPECT_EQ(app.files.size(), 1u);
 }
 
