@@ -19,9 +19,9 @@ void FocusOrder::begin_frame() {
     const ImGuiIO& io = ImGui::GetIO();
     // The toolkit hides the focus in every new frame while its own keyboard navigation is off;
     // it stays shown from a key press until the pointer clicks.
-    for (const bool clicked : io.MouseClicked) {
-        if (clicked) shown_ = false;
-    }
+    bool clicked = false;
+    for (const bool button_clicked : io.MouseClicked) clicked = clicked || button_clicked;
+    if (clicked) shown_ = false;
     g.NavDisableHighlight = !shown_;
     if (io.KeyCtrl || io.KeyAlt || io.KeySuper) return;
     if (ImGui::IsKeyPressedMap(ImGuiKey_Tab)) move_ = io.KeyShift ? -1 : 1;
@@ -29,16 +29,15 @@ void FocusOrder::begin_frame() {
     // the focus but not the highlight.
     const bool press = pressed_once(ImGuiKey_Enter) || pressed_once(ImGuiKey_KeyPadEnter) ||
                        pressed_once(ImGuiKey_Space);
-    // The focused button reports the press itself when it is laid out in this frame.
-    if (press && g.NavId != 0 && shown_ && g.ActiveId == 0) key_press_ = g.NavId;
+    // The focused button reports the press itself when it is laid out in this frame. A pointer
+    // click in the same frame wins, so a frame never presses two buttons.
+    if (press && !clicked && g.NavId != 0 && shown_ && g.ActiveId == 0) key_press_ = g.NavId;
 }
 
 bool FocusOrder::add_button(bool clicked) {
     const ImGuiContext& g = *GImGui;
     const ImGuiID id = g.LastItemData.ID;
-    // One press per frame: a pointer click in the same frame takes the place of the key's.
     const bool pressed = clicked || (id != 0 && id == key_press_);
-    if (pressed) key_press_ = 0;
     entries_.push_back(Entry{id, g.CurrentWindow, g.LastItemData.Rect, pressed, current_row_});
     if (scroll_to_next_) scroll_into_view(entries_.back());
     scroll_to_next_ = false;
