@@ -74,12 +74,14 @@ RowRange scroll_to_middle(HeadlessUi& ui, MyApp& app, int count) {
     return drawn_rows(ui);
 }
 
-// Median CPU microseconds of a frame, without the widget log.
-double frame_micros(HeadlessUi& ui, MyApp& app) {
+// Median CPU microseconds of a frame, without the widget log. `remeasure`: every frame is one
+// after a search or removal, which measures the whole list's column widths again.
+double frame_micros(HeadlessUi& ui, MyApp& app, bool remeasure = false) {
     zintara::bench::QuietApp quiet(app);
     for (int i = 0; i < kWarmFrames; ++i) ui.frame(quiet);
     std::vector<double> samples;
     for (int i = 0; i < kTimedFrames; ++i) {
+        if (remeasure) app.list_columns.forget();
         const double start = zintara::bench::cpu_seconds();
         ui.frame(quiet);
         samples.push_back((zintara::bench::cpu_seconds() - start) * 1e6);
@@ -90,6 +92,7 @@ double frame_micros(HeadlessUi& ui, MyApp& app) {
 struct Figures {
     double top = 0;
     double middle = 0;
+    double remeasured = 0;
 };
 
 Figures bench_count(int count) {
@@ -101,6 +104,7 @@ Figures bench_count(int count) {
     const RowRange top = drawn_rows(ui);
     Figures figures;
     figures.top = frame_micros(ui, app);
+    figures.remeasured = frame_micros(ui, app, true);
     const RowRange middle = scroll_to_middle(ui, app, count);
     if (top.first != 0 || middle.first < count / 2 || middle.first > count / 2 + 2) {
         std::fprintf(stderr, "%d rows: drew %d-%d at the top and %d-%d in the middle\n", count,
@@ -108,8 +112,8 @@ Figures bench_count(int count) {
         std::exit(1);
     }
     figures.middle = frame_micros(ui, app);
-    std::printf("%8d  %9.1f  %12.1f  rows %d-%d, then %d-%d\n", count, figures.top, figures.middle,
-                top.first, top.last, middle.first, middle.last);
+    std::printf("%8d  %9.1f  %12.1f  %15.1f  rows %d-%d, then %d-%d\n", count, figures.top,
+                figures.middle, figures.remeasured, top.first, top.last, middle.first, middle.last);
     std::fflush(stdout);
     return figures;
 }
@@ -120,7 +124,8 @@ int main() {
     std::printf("CPU time of one panel frame, %.0f x %.0f points (median of %d frames)\n",
                 kDisplay.x, kDisplay.y, kTimedFrames);
     zintara::bench::print_load();
-    std::printf("%8s  %9s  %12s  %s\n", "matches", "top µs", "middle µs", "rows drawn");
+    std::printf("%8s  %9s  %12s  %15s  %s\n", "matches", "top µs", "middle µs", "remeasured µs",
+                "rows drawn");
     const Figures small = bench_count(100);
     bench_count(10'000);
     const Figures large = bench_count(100'000);

@@ -11,9 +11,13 @@ void MyApp::update(ui::UiContext& context, shell::Frame& /*frame*/) {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->WorkPos);
     ImGui::SetNextWindowSize(viewport->WorkSize);
+    // It scrolls only when the window is too small for its controls: the list alone takes
+    // what room is left, so every button stays within reach at any size.
     constexpr ImGuiWindowFlags kCentralPanel =
-        ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-        ImGuiWindowFlags_NoBringToFrontOnFocus;
+        ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+        ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoMove |
+        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
+    if (context.focus != nullptr) context.focus->begin_frame();
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     if (ImGui::Begin("##central_panel", nullptr, kCentralPanel)) {
@@ -21,6 +25,7 @@ void MyApp::update(ui::UiContext& context, shell::Frame& /*frame*/) {
     }
     ImGui::End();
     ImGui::PopStyleVar(2);
+    if (context.focus != nullptr) context.focus->end_frame();  // every button is known now
 }
 
 }  // namespace zintara

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "folder_dialog/folder_dialog.h"
+#include "match_list/row_columns.h"
 #include "matching/file.h"
 #include "matching/find_matching.h"
 #include "shell/app_interface.h"
@@ -35,6 +36,8 @@ class MyApp : public shell::App {
     // Toolkit time of the last removal from the list: a click that went down before it was
     // aimed at a row that may since have moved, and is ignored.
     double last_removal_time = -std::numeric_limits<double>::infinity();
+    // The widths of the list's columns, measured once per search or removal.
+    ColumnCache list_columns;
 
   private:
     FolderChooser choose_folder_;

@@ -9,11 +9,28 @@
 #include "match_list/match_list.h"
 #include "matching/find_matching.h"
 #include "ui/utf8.h"
+#include "ui/elide.h"
 #include "ui/widgets.h"
 
 namespace zintara {
 
 namespace {
+
+// A folder path in the room left on its row: shortened in the middle when too long, so the
+// last folder names (what tells two folders under one parent apart) stay; the whole path shows
+// on hover.
+void path_label(ui::UiContext& ui, const std::string& path) {
+    if (ui.monospace != nullptr) ImGui::PushFont(ui.monospace);
+    const std::string shown =
+        ui::elide_path(path, ImGui::GetContentRegionAvail().x, ui::text_width);
+    if (ui.monospace != nullptr) ImGui::PopFont();
+    ui::mono_label(ui, shown);
+    if (shown != path && ImGui::IsItemHovered()) {
+        ImGui::BeginTooltip();
+        ui::mono_label(ui, path);
+        ImGui::EndTooltip();
+    }
+}
 
 // A button that opens the folder chooser and, once a folder is chosen, the folder beside it.
 void folder_row(ui::UiContext& ui, const char* caption, std::optional<std::string>& path,
@@ -26,14 +43,20 @@ void folder_row(ui::UiContext& ui, const char* caption, std::optional<std::strin
         ImGui::BeginGroup();
         ui::label(ui, "Selected:");
         ImGui::SameLine();
-        ui::mono_label(ui, *path);
+        path_label(ui, *path);
         ImGui::EndGroup();
     }
 }
 
-void search(MyApp& app) {
+void search(ui::UiContext& ui, MyApp& app) {
     app.searched = true;
-    const auto failure = find_matching(*app.path_a, *app.path_b, app.files, app.list_folders);
+    std::optional<std::string> failure;
+    {
+        // The search blocks this thread: the window cannot redraw until it returns.
+        const ui::BusyScope busy(ui.busy);
+        failure = find_matching(*app.path_a, *app.path_b, app.files, app.list_folders);
+    }
+    app.list_columns.forget();
     // The list stays tied to the folders it was found in, whatever is chosen later.
     app.list_path_a = *app.path_a;
     app.list_path_b = *app.path_b;
@@ -46,7 +69,7 @@ void search_row(ui::UiContext& ui, MyApp& app) {
         ui::label(ui, "WARNING:  Folders are identical");
         return;
     }
-    if (ui::button(ui, "Find matching files")) search(app);
+    if (ui::button(ui, "Find matching files")) search(ui, app);
     if (app.searched) {
         ImGui::SameLine();
         ui::label(ui, std::to_string(app.files.size()) + " matches");
@@ -88,7 +111,7 @@ void panel_body(ui::UiContext& ui, MyApp& app, const FolderChooser& choose_folde
         list_origin_line(ui, app);
         const MatchListFolders folders{app.list_path_a, app.list_path_b, app.list_folders};
         DeletionRecord record{app.status, app.last_removal_time};
-        match_list(ui, app.files, folders, record);
+        match_list(ui, app.files, folders, record, app.list_columns);
     }
 }
 

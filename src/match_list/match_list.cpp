@@ -2,32 +2,98 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "match_list/match_row.h"
 #include "ui/widgets.h"
 
 namespace zintara {
 
+namespace {
+
+bool key_pressed(ImGuiKey key) { return ImGui::IsKeyPressedMap(key); }
+
+// Page Up/Down, Home/End and the arrow keys scroll the list wherever the focus is: the list is
+// the only part of the window that scrolls.
+void scroll_by_keys(float pitch) {
+    const ImGuiIO& io = ImGui::GetIO();
+    if (io.KeyCtrl || io.KeyAlt || io.KeySuper) return;
+    // A page keeps one row of the last view in sight.
+    const float page = std::max(pitch, ImGui::GetWindowHeight() - pitch);
+    float down = 0.0f;
+    if (key_pressed(ImGuiKey_PageDown)) down += page;
+    if (key_pressed(ImGuiKey_PageUp)) down -= page;
+    if (key_pressed(ImGuiKey_DownArrow)) down += pitch;
+    if (key_pressed(ImGuiKey_UpArrow)) down -= pitch;
+    if (down != 0.0f) ImGui::SetScrollY(std::max(0.0f, ImGui::GetScrollY() + down));
+    if (key_pressed(ImGuiKey_Home)) ImGui::SetScrollY(0.0f);
+    if (key_pressed(ImGuiKey_End)) ImGui::SetScrollY(ImGui::GetScrollMaxY());
+    const float step = 4.0f * ImGui::GetFontSize();
+    float right = 0.0f;
+    if (key_pressed(ImGuiKey_RightArrow)) right += step;
+    if (key_pressed(ImGuiKey_LeftArrow)) right -= step;
+    if (right != 0.0f) ImGui::SetScrollX(std::max(0.0f, ImGui::GetScrollX() + right));
+}
+
+// Rows out of view are not laid out, but the keyboard focus may have to reach them: the rows
+// around the focused one and both ends of the list (Tab from the panel, Shift+Tab around the
+// start), and the row a removal handed the focus to.
+void keep_focus_rows(const ui::UiContext& ui, ImGuiListClipper& clipper, int row_count) {
+    if (ui.focus == nullptr) return;
+    if (const auto row = ui.focus->requested_row(row_count)) {
+        clipper.ForceDisplayRangeByIndices(*row, *row + 1);
+    }
+    if (ui.focus->pending_move() == 0) return;
+    clipper.ForceDisplayRangeByIndices(0, 1);
+    clipper.ForceDisplayRangeByIndices(row_count - 1, row_count);
+    if (const auto row = ui.focus->focused_row()) {
+        const int focused = std::min(*row, row_count - 1);
+        clipper.ForceDisplayRangeByIndices(std::max(0, focused - 1),
+                                           std::min(row_count, focused + 2));
+    }
+}
+
+}  // namespace
+
 void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFolders& folders,
-                DeletionRecord& record) {
+                DeletionRecord& record, ColumnCache& columns) {
     if (files.empty()) return;
     // The frame: the style's outline and rounding, no fill, 6 points inside. It is also the
-    // scroll area, and it takes all the room left in the panel.
+    // scroll area, and it takes all the room left in the panel. Rows wider than the frame
+    // scroll sideways, so every button can be reached at any window size.
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6.0f, 6.0f));
     ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, ImGui::GetStyle().FrameRounding);
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
-    const bool open = ImGui::BeginChild("##matches", ImVec2(0.0f, 0.0f), true);
+    // At least one row and the scroll bar below it: in a window too small for that, the panel
+    // scrolls instead.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float least = match_row_pitch() + 2.0f * 6.0f + style.ScrollbarSize;
+    const float height = std::max(ImGui::GetContentRegionAvail().y, least);
+    const bool open = ImGui::BeginChild("##matches", ImVec2(0.0f, height), true,
+                                        ImGuiWindowFlags_HorizontalScrollbar);
     ImGui::PopStyleColor();
     ImGui::PopStyleVar(2);
     if (open) {
+        const float pitch = match_row_pitch();
+        scroll_by_keys(pitch);
+        const RowLayout layout =
+            row_layout(columns.widths(files), ImGui::GetMainViewport()->Size.x);
+        const int row_count = static_cast<int>(files.size());
         // Every row has the same height, so counting rows by it keeps the scroll bar true.
         ImGuiListClipper clipper;
-        clipper.Begin(static_cast<int>(files.size()), match_row_pitch());
+        clipper.Begin(row_count, pitch);
+        keep_focus_rows(ui, clipper, row_count);
         while (clipper.Step()) {
             for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
                 // A row may have removed its entry: read the length again every time.
                 if (static_cast<size_t>(i) >= files.size()) break;
                 const File pair = files[static_cast<size_t>(i)];
-                match_row(ui, files, folders, pair, record);
+                const size_t count_before = files.size();
+                if (ui.focus != nullptr) ui.focus->row_begin(i);
+                match_row(ui, files, folders, pair, record, layout);
+                const bool removed = files.size() < count_before;
+                if (removed) columns.removed(pair, files.size());
+                if (ui.focus != nullptr) ui.focus->row_end(i, removed);
                 ui::separator(ui);
             }
         }

@@ -5,13 +5,15 @@
 #include <vector>
 
 #include "match_list/match_row.h"
+#include "match_list/row_columns.h"
 #include "matching/file.h"
 #include "ui/ui_context.h"
 
 namespace zintara {
 
-// Lays out only the rows in view. `folders` are those the list was found in.
+// Lays out only the rows in view. `folders` are those the list was found in; `columns` keeps
+// the list's column widths from frame to frame.
 void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFolders& folders,
-                DeletionRecord& record);
+                DeletionRecord& record, ColumnCache& columns);
 
 }  // namespace zintara

@@ -8,7 +8,7 @@
 #include "match_list/delete_side.h"
 #include "match_list/press_gate.h"
 #include "preview/show_preview.h"
-#include "ui/utf8.h"
+#include "ui/elide.h"
 #include "ui/widgets.h"
 
 namespace zintara {
@@ -27,17 +27,27 @@ void remove_pair(std::vector<File>& files, const std::string& name) {
 }
 
 void side_line(ui::UiContext& ui, Side side, std::vector<File>& files,
-               const MatchListFolders& folders, const File& pair, DeletionRecord& record) {
+               const MatchListFolders& folders, const File& pair, DeletionRecord& record,
+               const RowLayout& layout, float row_left) {
     const bool a = side == Side::A;
     ImGui::AlignTextToFramePadding();  // labels on the same baseline as the button's caption
     ui::label(ui, a ? "A:" : "B:");
+    const std::string size = size_text(a ? pair.size_a : pair.size_b);
     ImGui::SameLine();
-    ui::label(ui, std::to_string(a ? pair.size_a : pair.size_b) + " Kb");
+    // Sizes end at one x, so their digits line up.
+    ImGui::SetCursorPosX(row_left + layout.size_x + layout.size_width - ui::text_width(size));
+    ui::label(ui, size);
     ImGui::SameLine();
+    ImGui::SetCursorPosX(row_left + layout.date_x);
     ui::label(ui, a ? pair.date_a : pair.date_b);
-    ImGui::SameLine(0.0f, ImGui::GetStyle().ItemSpacing.x + 75.0f);
+    ImGui::SameLine();
+    ImGui::SetCursorPosX(row_left + layout.button_x);
     if (!ui::button(ui, a ? "Remove from A" : "Remove from B")) return;
-    if (!press_was_aimed(facts_of_last_press(), record.last_removal_time)) return;
+    PressFacts press = facts_of_last_press();
+    // Enter or Space on the focused button: pressed through the focus order, not the pointer.
+    press.from_keyboard =
+        press.from_keyboard || (ui.focus != nullptr && ui.focus->last_press_was_key());
+    if (!press_was_aimed(press, record.last_removal_time)) return;
 
     const ListedSide side_a{"folder A", folders.path_a, folders.searched.a, pair.entry_a};
     const ListedSide side_b{"folder B", folders.path_b, folders.searched.b, pair.entry_b};
@@ -67,27 +77,31 @@ float match_row_pitch() {
 }
 
 void match_row(ui::UiContext& ui, std::vector<File>& files, const MatchListFolders& folders,
-               const File& pair, DeletionRecord& record) {
+               const File& pair, DeletionRecord& record, const RowLayout& layout) {
     // Identities from the name: unique in the list, and stable when rows above are removed.
     ImGui::PushID(pair.name.data(), pair.name.data() + pair.name.size());
     const float top = ImGui::GetCursorPosY();
+    const float row_left = ImGui::GetCursorPosX();
 
-    // The name, centred against the two side lines.
+    // The name, centred against the two side lines, shortened to its column when too long.
+    const std::string name = shown_name(pair.name);
+    const std::string fitted = ui::elide_middle(name, layout.name_width, 0.5f, ui::text_width);
     ImGui::SetCursorPosY(top + (side_block_height() - ImGui::GetTextLineHeight()) * 0.5f);
-    ui::label(ui, ui::display_text(pair.name));
+    ui::label(ui, fitted);
     if (ImGui::IsItemHovered()) {
         ImGui::BeginTooltip();
+        if (fitted != name) ui::label(ui, name);  // what the shortened label leaves out
         show_preview(ui, full_path(folders.path_a, pair.name),
                      full_path(folders.path_b, pair.name));
         ImGui::EndTooltip();
     }
-    ImGui::SameLine(0.0f, ImGui::GetStyle().ItemSpacing.x + 10.0f);
-    ImGui::SetCursorPosY(top);
+    ImGui::SameLine();
+    ImGui::SetCursorPos(ImVec2(row_left + layout.label_x, top));
 
     ImGui::BeginGroup();
-    side_line(ui, Side::A, files, folders, pair, record);
+    side_line(ui, Side::A, files, folders, pair, record, layout, row_left);
     ui::separator(ui);
-    side_line(ui, Side::B, files, folders, pair, record);
+    side_line(ui, Side::B, files, folders, pair, record, layout, row_left);
     ImGui::EndGroup();
     ImGui::PopID();
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "shell/blocked_frame.h"
+#include "shell/busy_cursor.h"
 #include "shell/desktop_display.h"
 #include "shell/fonts.h"
 #include "shell/gl_texture_registry.h"
@@ -45,7 +46,11 @@ class OnExit {
 class Session {
   public:
     Session(GlWindow& window, FontCatalog& catalog, App& app)
-        : window_(window), catalog_(catalog), app_(app), input_(window.window_units_per_point()) {}
+        : window_(window),
+          catalog_(catalog),
+          app_(app),
+          input_(window.window_units_per_point()),
+          busy_cursor_(window.window()) {}
     ~Session() { ImGui::GetIO().Fonts->Clear(); }  // the atlas points into fonts_
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -68,6 +73,8 @@ class Session {
     InputFeed input_;
     GlTextureRegistry textures_;
     ui::GlyphSet glyphs_;
+    ui::FocusOrder focus_order_;
+    BusyCursor busy_cursor_;
     FontSet fonts_;
     unsigned long long frame_number_ = 0;
     bool device_ready_ = false;
@@ -132,7 +139,8 @@ void Session::draw_frame() {
     input_.feed(ImGui::GetIO());
     ImGui::NewFrame();
 
-    ui::UiContext context{textures_, glyphs_, fonts_.monospace, fonts_.pixel_scale, nullptr};
+    ui::UiContext context{textures_, glyphs_,       fonts_.monospace, fonts_.pixel_scale,
+                          nullptr,   &focus_order_, &busy_cursor_};
     Frame frame{frame_number_++};
     app_.update(context, frame);
     ImGui::Render();
@@ -217,7 +225,8 @@ int run_app(std::string_view title, const WindowOptions& options,
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // nothing is written to disk
     io.LogFilename = nullptr;
-    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;  // every button reachable by keys
+    // No keyboard navigation of the toolkit's own: its arrow keys would fight the list's
+    // scrolling keys. The application's focus order handles Tab, Enter and Space.
     ImGui::StyleColorsDark();
     if (!ImGui_ImplSDL2_InitForOpenGL(window->window(), window->context())) {
         return report_failure("cannot start the toolkit's SDL backend");

@@ -17,6 +17,7 @@ struct RecordedWidget {
     ImVec2 min;        // screen rectangle, in points
     ImVec2 max;
     bool in_tooltip = false;
+    ImGuiID id = 0;  // the toolkit's identity, for widgets that have one (buttons)
 };
 
 struct FrameRecorder {

@@ -3,6 +3,8 @@
 
 #include <imgui.h>
 
+#include "ui/busy.h"
+#include "ui/focus_order.h"
 #include "ui/frame_recorder.h"
 #include "ui/glyph_set.h"
 #include "ui/texture_registry.h"
@@ -15,6 +17,8 @@ struct UiContext {
     ImFont* monospace = nullptr;        // null: the body font stands in
     float display_scale = 1.0f;         // pixels per point
     FrameRecorder* recorder = nullptr;  // set by tests only
+    FocusOrder* focus = nullptr;        // null: no Tab order, keys press nothing
+    BusyIndicator* busy = nullptr;      // null: long work shows no wait pointer
 };
 
 }  // namespace zintara::ui

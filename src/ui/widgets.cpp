@@ -13,10 +13,15 @@ void record(UiContext& ui, WidgetKind kind, std::string_view text) {
     const ImGuiWindow* window = ImGui::GetCurrentWindowRead();
     const bool in_tooltip = (window->Flags & ImGuiWindowFlags_Tooltip) != 0;
     ui.recorder->widgets.push_back(RecordedWidget{kind, std::string(text), ImGui::GetItemRectMin(),
-                                                  ImGui::GetItemRectMax(), in_tooltip});
+                                                  ImGui::GetItemRectMax(), in_tooltip,
+                                                  ImGui::GetItemID()});
 }
 
 }  // namespace
+
+float text_width(std::string_view text) {
+    return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
+}
 
 void label(UiContext& ui, std::string_view text) {
     const std::string shown = ui.glyphs.drawable(text);
@@ -34,7 +39,9 @@ void mono_label(UiContext& ui, std::string_view text) {
 
 bool button(UiContext& ui, std::string_view caption) {
     const std::string text(caption);
-    const bool clicked = ImGui::Button(text.c_str());
+    if (ui.focus != nullptr) ui.focus->before_button(ImGui::GetID(text.c_str()));
+    bool clicked = ImGui::Button(text.c_str());
+    if (ui.focus != nullptr) clicked = ui.focus->add_button(clicked);
     record(ui, WidgetKind::Button, caption);
     return clicked;
 }

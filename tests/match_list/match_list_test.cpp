@@ -224,9 +224,9 @@ TEST_F(MatchListTest, AFolderTextEndingInASlashStillDeletesTheRightFile) {
 
 TEST_F(MatchListTest, ButtonsCanBePressedWithTheKeyboard) {
     search_shared({"k.png"});
-    // Arrow keys move the keyboard focus; space presses the focused button.
+    // Tab moves the keyboard focus; space presses the focused button.
     for (int step = 0; step < 10 && !app.files.empty(); ++step) {
-        ui.press_key(app, ImGuiKey_DownArrow);
+        ui.press_key(app, ImGuiKey_Tab);
         ui.press_key(app, ImGuiKey_Space);
     }
     EXPECT_TRUE(app.files.empty());

@@ -190,12 +190,10 @@ TEST_F(InputFeedTest, SecondClickOnTheSameSpotRemovesNothing) {
 }
 
 TEST_F(InputFeedTest, HeldSpaceOnAFocusedButtonRemovesOneCopy) {
-    // Keyboard focus on a Remove button without pressing it: the pointer goes down on apple's
-    // "Remove from B" and comes up away from it, then an arrow key moves the focus.
-    const ImVec2 apple_b = centre("Remove from B", 0);
-    deliver({motion(2000, apple_b), button(2005, apple_b, true), motion(2020, ImVec2(5, 5)),
-             button(2030, ImVec2(5, 5), false), key(2100, SDL_SCANCODE_UP, true),
-             key(2150, SDL_SCANCODE_UP, false)});
+    // Keyboard focus on a Remove button without pressing it: Tab goes on from the search button,
+    // to apple's "Remove from A", then to its "Remove from B".
+    deliver({key(2100, SDL_SCANCODE_TAB, true), key(2150, SDL_SCANCODE_TAB, false),
+             key(2200, SDL_SCANCODE_TAB, true), key(2250, SDL_SCANCODE_TAB, false)});
     ASSERT_EQ(files_left().size(), 6u);
     // Space held for a second, a frame at a time: SDL repeats it after half a second.
     for (int frame = 0; frame < 60; ++frame) {

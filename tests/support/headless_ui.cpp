@@ -9,7 +9,6 @@ HeadlessUi::HeadlessUi(ImVec2 display_size) {
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     io.DisplaySize = display_size;
-    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     // Key indices are ours to choose; the toolkit maps its keys through KeyMap.
     for (int key = 0; key < ImGuiKey_COUNT; ++key) io.KeyMap[key] = key;
     unsigned char* pixels = nullptr;
@@ -29,7 +28,10 @@ const ui::FrameRecorder& HeadlessUi::frame(shell::App& app) {
     io.MousePos = pointer_;
     io.MouseDown[0] = pointer_down_;
     io.MouseWheel = wheel_;
+    io.MouseWheelH = wheel_sideways_;
     wheel_ = 0.0f;
+    wheel_sideways_ = 0.0f;
+    io.KeyShift = shift_;
     for (bool& down : io.KeysDown) down = false;
     if (key_down_ >= 0) io.KeysDown[key_down_] = true;
     return run_update(app);
@@ -44,7 +46,7 @@ const ui::FrameRecorder& HeadlessUi::frame_fed(shell::App& app,
 
 const ui::FrameRecorder& HeadlessUi::run_update(shell::App& app) {
     recorder_.widgets.clear();
-    ui::UiContext context{textures, glyphs, nullptr, 1.0f, &recorder_};
+    ui::UiContext context{textures, glyphs, nullptr, 1.0f, &recorder_, &focus, busy};
     shell::Frame frame_info{frame_number_++};
     ImGui::NewFrame();
     app.update(context, frame_info);
@@ -79,6 +81,29 @@ std::optional<ui::RecordedWidget> HeadlessUi::find(std::string_view text, size_t
     return std::nullopt;
 }
 
+std::optional<ui::RecordedWidget> HeadlessUi::focused() const {
+    const ImGuiContext& g = *context_;
+    if (g.NavId == 0 || g.NavDisableHighlight) return std::nullopt;
+    for (const auto& widget : recorder_.widgets) {
+        if (widget.kind == ui::WidgetKind::Button && widget.id == g.NavId) return widget;
+    }
+    return std::nullopt;
+}
+
+std::optional<ImRect> HeadlessUi::scrollbar(std::string_view window_name, ImGuiAxis axis) const {
+    ImGui::SetCurrentContext(context_);
+    for (ImGuiWindow* window : context_->Windows) {
+        // A child window's name is its parent's, "/", its own and "_" with an identity.
+        const std::string_view name(window->Name);
+        std::string child(1, '/');
+        child.append(window_name).push_back('_');
+        if (name != window_name && name.find(child) == std::string_view::npos) continue;
+        const bool shown = axis == ImGuiAxis_X ? window->ScrollbarX : window->ScrollbarY;
+        if (shown) return ImGui::GetWindowScrollbarRect(window, axis);
+    }
+    return std::nullopt;
+}
+
 bool HeadlessUi::click(shell::App& app, std::string_view text, size_t occurrence) {
     const auto target = find(text, occurrence);
     if (!target) return false;
@@ -101,10 +126,23 @@ bool HeadlessUi::double_click(shell::App& app, std::string_view text, size_t occ
     return true;
 }
 
-void HeadlessUi::press_key(shell::App& app, ImGuiKey key) {
+void HeadlessUi::drag(shell::App& app, ImVec2 from, ImVec2 to) {
+    pointer_ = from;
+    frame(app);
+    pointer_down_ = true;
+    frame(app);
+    pointer_ = to;
+    frame(app);
+    pointer_down_ = false;
+    frame(app);
+}
+
+void HeadlessUi::press_key(shell::App& app, ImGuiKey key, bool shift) {
     key_down_ = key;
+    shift_ = shift;
     frame(app);
     key_down_ = -1;
+    shift_ = false;
     frame(app);
 }
 

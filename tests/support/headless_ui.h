@@ -3,6 +3,7 @@
 // simulated pointer and keyboard input, and records what each frame laid out.
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <functional>
 #include <optional>
@@ -12,6 +13,8 @@
 
 #include "shell/app_interface.h"
 #include "support/fake_textures.h"
+#include "ui/busy.h"
+#include "ui/focus_order.h"
 #include "ui/frame_recorder.h"
 #include "ui/glyph_set.h"
 
@@ -37,6 +40,12 @@ class HeadlessUi {
     // The n-th widget of the last frame with this text, if any.
     std::optional<ui::RecordedWidget> find(std::string_view text, size_t occurrence = 0) const;
 
+    // The button whose keyboard focus the last frame showed, if any.
+    std::optional<ui::RecordedWidget> focused() const;
+    // The scroll bar of the toolkit window or child window named `window_name` (e.g. "##matches"),
+    // if it shows one.
+    std::optional<ImRect> scrollbar(std::string_view window_name, ImGuiAxis axis) const;
+
     // Moves the pointer over the widget, presses and releases it: three frames. Returns false
     // if the last frame had no such widget.
     bool click(shell::App& app, std::string_view text, size_t occurrence = 0);
@@ -45,11 +54,16 @@ class HeadlessUi {
     bool double_click(shell::App& app, std::string_view text, size_t occurrence = 0);
     void move_pointer(ImVec2 position) { pointer_ = position; }
     void scroll(float wheel_lines) { wheel_ = wheel_lines; }
-    // Presses and releases a key (an ImGuiKey_ value) over two frames.
-    void press_key(shell::App& app, ImGuiKey key);
+    void scroll_sideways(float wheel_lines) { wheel_sideways_ = wheel_lines; }
+    // Presses the primary button at `from`, moves to `to` and releases there: four frames.
+    void drag(shell::App& app, ImVec2 from, ImVec2 to);
+    // Presses and releases a key (an ImGuiKey_ value) over two frames, Shift held if asked.
+    void press_key(shell::App& app, ImGuiKey key, bool shift = false);
 
     FakeTextures textures;
     ui::GlyphSet glyphs;
+    ui::FocusOrder focus;
+    ui::BusyIndicator* busy = nullptr;  // a test's fake, if any
 
   private:
     const ui::FrameRecorder& run_update(shell::App& app);
@@ -59,7 +73,9 @@ class HeadlessUi {
     ImVec2 pointer_{-1.0f, -1.0f};
     bool pointer_down_ = false;
     float wheel_ = 0.0f;
+    float wheel_sideways_ = 0.0f;
     int key_down_ = -1;
+    bool shift_ = false;
     double time_ = 0.0;
     unsigned long long frame_number_ = 0;
 };

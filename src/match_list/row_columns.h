@@ -1,0 +1,73 @@
+#pragma once
+// The columns every row of the match list shares, so side lines, sizes, dates and buttons line
+// up down the list whatever the length of each name.
+
+#include <imgui.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "matching/file.h"
+
+namespace zintara {
+
+// The texts a row shows for a name and a size; measured and drawn alike.
+std::string shown_name(const std::string& name);
+std::string size_text(uint64_t kib);
+
+// The widest name, size and date texts of a list, in points.
+struct ColumnWidths {
+    float name = 0.0f;
+    float size = 0.0f;
+    float date = 0.0f;
+};
+
+// Measuring every name each frame would cost in proportion to the list; the widths change only
+// when the list or the font does. The list changes in two ways: a search refills it (forget()),
+// a removal shortens it (removed(); a length that changed otherwise also measures anew).
+class ColumnCache {
+  public:
+    // The widths for `files` in the current font, measured again only when needed.
+    const ColumnWidths& widths(const std::vector<File>& files);
+    // The list was refilled: measure it anew even if its length stayed.
+    void forget() { valid_ = false; }
+    // `pair` left the list, which now holds `count` entries. Unless one of its texts was the
+    // widest of its column, the widths stay: no need to measure the whole list again.
+    void removed(const File& pair, size_t count);
+
+  private:
+    // The widest of a column's texts, and how many texts are that wide.
+    struct Widest {
+        float width = 0.0f;
+        size_t count = 0;
+        void add(float text_width);
+        // False once no text of that width is left: the column must be measured again.
+        bool remove(float text_width);
+    };
+    Widest name_;
+    Widest size_;
+    Widest date_;
+    ColumnWidths widths_;
+    bool valid_ = false;
+    size_t count_ = 0;
+    // New glyphs or a new scale rebuild the font, and the same texts measure differently.
+    const ImFont* font_ = nullptr;
+    float font_size_ = 0.0f;
+    int glyph_count_ = 0;
+};
+
+// Where a row's parts start, in points from the row's left edge.
+struct RowLayout {
+    float name_width = 0.0f;  // longer names are shortened in the middle
+    float label_x = 0.0f;     // "A:" / "B:"
+    float size_x = 0.0f;      // sizes end at size_x + size_width
+    float size_width = 0.0f;
+    float date_x = 0.0f;
+    float button_x = 0.0f;
+};
+
+// The name column is as wide as the longest name, but at most `name_share` of `window_width`.
+RowLayout row_layout(const ColumnWidths& widths, float window_width, float name_share = 0.45f);
+
+}  // namespace zintara

@@ -1,0 +1,72 @@
+#pragma once
+// Keyboard focus over the window's buttons in reading order, across the panel and the list:
+// Tab / Shift+Tab move it, Enter and Space press the focused button. Buttons report themselves
+// as they are laid out; a move lands at the end of the frame, once every button is known.
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <optional>
+#include <vector>
+
+namespace zintara::ui {
+
+class FocusOrder {
+  public:
+    // Reads this frame's keys. Called after the toolkit's new frame, before any button.
+    void begin_frame();
+    // Moves the focus when Tab asked for it. Called after the last button of the frame.
+    void end_frame();
+
+    // Called right before each button with the identity it is going to have.
+    void before_button(ImGuiID id);
+    // Called right after each button with whether the pointer clicked it; returns whether the
+    // button is pressed in this frame, by the pointer or by Enter / Space on the focus.
+    bool add_button(bool clicked);
+    // Whether the last button added was pressed by Enter / Space on the focus, not the pointer.
+    bool last_press_was_key() const { return last_press_was_key_; }
+
+    // -1 (Shift+Tab), +1 (Tab) or 0: a list keeps the focused row's neighbours laid out then.
+    int pending_move() const { return move_; }
+
+    // A list's rows: the buttons laid out between row_begin(i) and row_end(i) belong to row i.
+    void row_begin(int row);
+    // `removed`: the row's entry left the list in this frame. When one of its buttons was pressed
+    // then, the same button of the row that takes its place gets the focus.
+    void row_end(int row, bool removed);
+    // The row whose button has the focus (or last had it), if any.
+    std::optional<int> focused_row() const { return focused_row_; }
+    // The row a focus request waits for, clamped into a list of `row_count` rows.
+    std::optional<int> requested_row(int row_count);
+
+  private:
+    struct Entry {
+        ImGuiID id = 0;
+        ImGuiWindow* window = nullptr;
+        ImRect rect;
+        bool pressed = false;
+        std::optional<int> row;  // the list row it belongs to
+    };
+    void focus(const Entry& entry, bool show);
+    void set_focus(ImGuiID id, ImGuiWindow* window, bool show);
+    static void scroll_into_view(const Entry& entry);
+
+    std::vector<Entry> entries_;  // this frame's buttons, in layout order
+    int move_ = 0;
+    bool scroll_to_next_ = false;  // the next button was focused before it was laid out
+    ImGuiID key_press_ = 0;        // the focused button, when Enter or Space pressed it this frame
+    bool last_press_was_key_ = false;
+    bool shown_ = false;  // the focus is highlighted: keys press the focused button
+    std::optional<int> focused_row_;
+    size_t row_first_entry_ = 0;
+    std::optional<int> current_row_;
+    struct Request {
+        int row = 0;
+        size_t button = 0;  // within the row
+        bool show = false;  // the focus was shown when the press came
+        bool fresh = true;  // made in this frame: the row is laid out in the next one
+    };
+    std::optional<Request> request_;
+};
+
+}  // namespace zintara::ui

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# While a long search blocks the window, the pointer shows the wait cursor, and the arrow again
+# once the list is there. Usage: busy_cursor.sh ZINTARA ARTIFACTS_DIR
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
+e2e_init "$1" "$2"
+
+command -v cc >/dev/null || fail "missing tool: cc (to build the pointer watcher)"
+cc -O1 -o "$E2E_WORK/cursor_watch" "$(dirname "$0")/cursor_watch.c" -lX11 -lXfixes ||
+    fail "cannot build the pointer watcher (libx11-dev, libxfixes-dev)"
+
+folder_a="$E2E_WORK/A"
+folder_b="$E2E_WORK/B"
+mkdir -p "$folder_a" "$folder_b"
+# Enough shared names for a search of a good part of a second.
+(cd "$folder_a" && seq -f 'f%06g' 1 60000 | xargs touch)
+(cd "$folder_b" && seq -f 'f%06g' 1 60000 | xargs touch)
+
+start_app
+choose_folder "$OPEN_A_X" "$OPEN_A_Y" "$folder_a"
+choose_folder "$OPEN_B_X" "$OPEN_B_Y" "$folder_b"
+wait_for 5 find_button_shown || fail "no 'Find matching files' button after choosing both folders"
+xdotool mousemove --window "$WID" "$FIND_X" "$FIND_Y"
+sleep 0.5
+
+"$E2E_WORK/cursor_watch" 8 >"$E2E_WORK/pointer.log" &
+watcher=$!
+sleep 0.3
+xdotool click 1
+wait "$watcher"
+# One line per change of the pointer's name.
+names=$(awk '$2 != previous { print $2; previous = $2 }' "$E2E_WORK/pointer.log" | tr '\n' ' ')
+note "pointer: $names"
+grep -q ' watch$' "$E2E_WORK/pointer.log" || fail "no wait pointer during the search ($names)"
+[[ "$(awk 'END { print $2 }' "$E2E_WORK/pointer.log")" != "watch" ]] ||
+    fail "the wait pointer stayed after the search ($names)"
+awk '$2 == "watch" { seen = 1 } seen && $2 != "watch" { back = 1 } END { exit !back }' \
+    "$E2E_WORK/pointer.log" || fail "the pointer did not come back ($names)"
+shot "$ARTIFACTS/busy-cursor-after-search.png"
+app_alive || fail "the program died"
+
+echo "PASS"
