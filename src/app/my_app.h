@@ -7,6 +7,7 @@
 
 #include "folder_dialog/folder_dialog.h"
 #include "matching/file.h"
+#include "preview/preview_cache.h"
 #include "shell/app_interface.h"
 
 namespace zintara {
@@ -28,6 +29,8 @@ class MyApp : public shell::App {
     std::string list_path_b;
     // The last failure of a search or deletion, shown under the search row until the next search.
     std::string status;
+    // The tooltip's pictures from earlier frames, while their files stay unchanged.
+    PreviewCache previews;
 
   private:
     FolderChooser choose_folder_;

@@ -7,6 +7,10 @@
 #include "ui/glyph_set.h"
 #include "ui/texture_registry.h"
 
+namespace zintara {
+class PreviewCache;
+}
+
 namespace zintara::ui {
 
 struct UiContext {
@@ -15,6 +19,7 @@ struct UiContext {
     ImFont* monospace = nullptr;        // null: the body font stands in
     float display_scale = 1.0f;         // pixels per point
     FrameRecorder* recorder = nullptr;  // set by tests only
+    PreviewCache* previews = nullptr;   // pictures kept across frames; null: none kept
 };
 
 }  // namespace zintara::ui

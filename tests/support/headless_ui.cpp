@@ -34,7 +34,7 @@ const ui::FrameRecorder& HeadlessUi::frame(shell::App& app) {
     if (key_down_ >= 0) io.KeysDown[key_down_] = true;
 
     recorder_.widgets.clear();
-    ui::UiContext context{textures, glyphs, nullptr, 1.0f, &recorder_};
+    ui::UiContext context{textures, glyphs, nullptr, display_scale, &recorder_};
     shell::Frame frame_info{frame_number_++};
     ImGui::NewFrame();
     app.update(context, frame_info);

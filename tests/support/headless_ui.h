@@ -43,6 +43,7 @@ class HeadlessUi {
 
     FakeTextures textures;
     ui::GlyphSet glyphs;
+    float display_scale = 1.0f;  // pixels per point handed to the app
 
   private:
     ImGuiContext* context_ = nullptr;
