@@ -108,7 +108,7 @@ void list_pairs(MyApp& app, const Path& a, const Path& b, const std::vector<std:
 }
 
 // Files the app has read and decoded for the tooltip so far.
-size_t decodes(const MyApp& app, const HeadlessUi& /*ui*/) { return app.previews.decodes(); }
+size_t decodes(const MyApp& app) { return app.previews.decodes(); }
 
 void check_shown(const HeadlessUi& ui, const std::string& name) {
     check(ui.tooltip_texts() == std::vector<std::string>{"image", "|", "image"},
@@ -179,17 +179,17 @@ void count_decodes(const Path& a, const Path& b, const Case& pair, const std::st
     HeadlessUi ui(ImVec2(1024.0f, 768.0f));
     MyApp app;
     list_pairs(app, a, b, {pair.name, other});
-    size_t before = decodes(app, ui);
+    size_t before = decodes(app);
     enter(ui, app, pair.name);
-    figures.decodes_enter = decodes(app, ui) - before;
-    before = decodes(app, ui);
+    figures.decodes_enter = decodes(app) - before;
+    before = decodes(app);
     for (int frame = 0; frame < kStayFrames; ++frame) ui.frame(app);
     check_shown(ui, pair.name);
-    figures.decodes_stay = decodes(app, ui) - before;
+    figures.decodes_stay = decodes(app) - before;
     enter(ui, app, other);
-    before = decodes(app, ui);
+    before = decodes(app);
     enter(ui, app, pair.name);
-    figures.decodes_back = decodes(app, ui) - before;
+    figures.decodes_back = decodes(app) - before;
 }
 
 long status_kb(const char* field) {

@@ -29,6 +29,17 @@ image::Result<image::Decoded> load_image(const PictureFile& file,
     return image::decode(*file.format(), bytes.value().span(), request);
 }
 
+image::Result<image::Decoded> load_image(
+    const PictureFile& file,
+    const std::function<image::DecodeRequest(const image::ImageSize&)>& request_for) {
+    if (!file.format()) return no_format();
+    auto bytes = file.read_all();
+    if (!bytes) return bytes.error();
+    const auto size = image::probe(*file.format(), bytes.value().span());
+    if (!size) return size.error();
+    return image::decode(*file.format(), bytes.value().span(), request_for(size.value()));
+}
+
 image::Result<image::Decoded> load_image_from_path(const std::string& path,
                                                    const image::DecodeRequest& request) {
     auto file = PictureFile::open(path);

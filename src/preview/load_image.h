@@ -1,6 +1,7 @@
 #pragma once
 // Reading a picture file from disk, its format chosen by the extension alone.
 
+#include <functional>
 #include <string>
 
 #include "image_decoders/decoded_image.h"
@@ -15,6 +16,10 @@ image::Result<image::Decoded> load_image_from_path(const std::string& path,
 // The same for a file already open.
 image::Result<image::Decoded> load_image(const PictureFile& file,
                                          const image::DecodeRequest& request);
+// The same, with the request made from the picture's own size, which its header gives first.
+image::Result<image::Decoded> load_image(
+    const PictureFile& file,
+    const std::function<image::DecodeRequest(const image::ImageSize&)>& request_for);
 
 // The picture's own size, from as little of the file as its header needs.
 image::Result<image::ImageSize> load_image_size_from_path(const std::string& path);

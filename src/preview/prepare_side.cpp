@@ -18,7 +18,14 @@ PreparedSide prepare_side(const PictureFile& file, const PreviewSettings& settin
     const uint32_t max_side = std::max<uint32_t>(settings.max_texture_size, 1);
     const uint32_t width = std::min(to_pixels(kPreviewWidth, settings.display_scale), max_side);
     try {
-        auto decoded = load_image(file, image::DecodeRequest{width, max_side});
+        // The box the preview shows, height included: decoders that scale while decoding then
+        // pick the smallest scale that still fills it.
+        auto decoded = load_image(file, [&](const image::ImageSize& own) {
+            if (own.width == 0) return image::DecodeRequest{width, max_side};
+            const float shown_height = preview_height(own.width, own.height);
+            return image::DecodeRequest{
+                width, std::min(to_pixels(shown_height, settings.display_scale), max_side)};
+        });
         if (!decoded) return {};
         const image::ImageSize size = decoded.value().size;
         if (size.width == 0 || size.height == 0 || decoded.value().rgba.pixels.empty()) return {};
