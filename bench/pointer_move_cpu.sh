@@ -5,7 +5,6 @@
 # Usage: pointer_move_cpu.sh ZINTARA [MOVES]
 # shellcheck source=../tests/e2e/lib.sh
 source "$(dirname "$0")/../tests/e2e/lib.sh"
-E2E_NAME=pointer-move-cpu
 e2e_init "$1" "${TMPDIR:-/tmp}/zintara-bench-artifacts"
 moves=${2:-9}
 
@@ -33,6 +32,7 @@ settle() {
     done
     fail "the program never went idle"
 }
+ran_since() { (($(runs) > $1)); }
 tooltip_shown() { shot "$E2E_WORK/tooltip.png" && has_red "$E2E_WORK/tooltip.png"; }
 has_red() {
     [[ "$(/usr/bin/convert "$1" -fuzz 25% -fill black +opaque '#FF0000' -format '%@' info: 2>/dev/null)" != 0x0* ]]
@@ -49,19 +49,31 @@ before=$(cpu_ns)
 xdotool mousemove --window "$WID" "$FIRST_NAME_X" "$FIRST_NAME_Y"
 wait_for 60 tooltip_shown || fail "no tooltip with the pictures appeared"
 settle
-echo "pointer onto the name: $(((($(cpu_ns) - before) / 1000000))) ms CPU"
+echo "pointer onto the name: $((($(cpu_ns) - before) / 1000000)) ms CPU"
 
-costs=()
-for ((move = 1; move <= moves; move++)); do
-    before=$(cpu_ns)
-    woke=$(runs)
-    xdotool mousemove --window "$WID" "$((FIRST_NAME_X + move % 2))" "$FIRST_NAME_Y"
-    settle
-    (($(runs) > woke)) || fail "the program did not run after move $move"
-    cost=$(awk -v n="$(($(cpu_ns) - before))" 'BEGIN { printf "%.1f", n / 1e6 }')
-    costs+=("$cost")
-    echo "move $move: $cost ms CPU"
-done
+# move_costs X Y: moves the pointer by one pixel around (X, Y), MOVES times; prints the median
+# CPU time in ms after the cost of each move.
+move_costs() {
+    local move before woke cost costs=()
+    for ((move = 1; move <= moves; move++)); do
+        before=$(cpu_ns)
+        woke=$(runs)
+        xdotool mousemove --window "$WID" "$(($1 + move % 2))" "$2"
+        wait_for 10 ran_since "$woke" || fail "the program did not run after move $move"
+        settle
+        cost=$(awk -v n="$(($(cpu_ns) - before))" 'BEGIN { printf "%.1f", n / 1e6 }')
+        costs+=("$cost")
+        echo "  move $move: $cost ms CPU" >&2
+    done
+    printf '%s\n' "${costs[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+
+with_tooltip=$(move_costs "$FIRST_NAME_X" "$FIRST_NAME_Y")
 tooltip_shown || fail "the tooltip was gone after the moves"
-median=$(printf '%s\n' "${costs[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
-echo "1-pixel move inside the name, tooltip shown: median $median ms CPU over $moves moves"
+note "the same over an empty part of the window, for comparison"
+xdotool mousemove --window "$WID" 600 650
+wait_for 10 eval '! tooltip_shown' || fail "the tooltip stayed after the pointer left"
+settle
+without=$(move_costs 600 650)
+echo "1-pixel move inside the name, tooltip shown: median $with_tooltip ms CPU over $moves moves"
+echo "1-pixel move over empty window space:        median $without ms CPU over $moves moves"

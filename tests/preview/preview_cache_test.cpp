@@ -121,7 +121,7 @@ TEST_F(PreviewCacheTest, ManyPicturesInTurnStayWithinTheBudget) {
     EXPECT_EQ(decodes(), 14u);
 }
 
-TEST_F(PreviewCacheTest, ADisplayScaleChangeDecodesForTheNewSize) {
+TEST_F(PreviewCacheTest, ADisplayScaleOrTextureLimitChangeDecodesForTheNewSize) {
     testing::write_ppm(a / "big.ppm", 1000, 750);
     testing::write_ppm(b / "big.ppm", 1000, 750);
     search();
@@ -136,6 +136,11 @@ TEST_F(PreviewCacheTest, ADisplayScaleChangeDecodesForTheNewSize) {
     EXPECT_EQ(ui.textures.last_frame_images()[0].width, 800u);
     EXPECT_EQ(ui.textures.last_frame_images()[0].height, 600u);
     EXPECT_EQ(image_sizes().at(0).x, 400.0f);  // points do not change
+
+    ui.textures.max_size = 256;
+    ui.frame(app);
+    EXPECT_EQ(decodes(), before + 4);
+    EXPECT_EQ(ui.textures.last_frame_images().at(0).width, 256u);
 }
 
 }  // namespace
