@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "preview/load_image.h"
@@ -41,7 +42,12 @@ Side open_side(const std::string& path, PreviewCache& cache) {
 void prepare(Side& a, Side& b, PreviewCache& cache) {
     const PreviewSettings settings = cache.settings();
     if (a.needs_decode() && b.needs_decode()) {
-        std::jthread other([&b, &settings] { b.fresh = prepare_side(*b.file, settings); });
+        std::optional<std::jthread> other;
+        try {
+            other.emplace([&b, &settings] { b.fresh = prepare_side(*b.file, settings); });
+        } catch (const std::system_error&) {
+            b.fresh = prepare_side(*b.file, settings);  // no thread to be had: one after the other
+        }
         a.fresh = prepare_side(*a.file, settings);
     } else if (a.needs_decode()) {
         a.fresh = prepare_side(*a.file, settings);
