@@ -270,7 +270,10 @@ int main(int argc, char** argv) {
     bench::print_load();
     std::printf("%-16s %9s %9s %9s %9s %9s %9s %6s %8s  %s\n", "format", "enter cpu", "wall ms",
                 "later cpu", "wall ms", "pixbuf cpu", "wall ms", "ratio", "peak MB", "decodes");
+    // Names given on the command line pick the cases to run; none runs all.
+    const std::vector<std::string> only(argv + 1, argv + argc);
     for (const Case& pair : cases) {
+        if (!only.empty() && std::find(only.begin(), only.end(), pair.name) == only.end()) continue;
         Figures figures;
         time_rounds(a, b, pair, figures);
         figures.peak_mb = peak_mb(a, b, pair.name);
