@@ -1,13 +1,15 @@
 #include "image_decoders/dispatch.h"
 
+#include <utility>
+
+#include "image_decoders/orientation.h"
+
 namespace zintara::image {
 namespace {
 
 Error no_decoder() { return Error{ErrorKind::UnsupportedFormat, "no decoder for this format"}; }
 
-}  // namespace
-
-Result<ImageSize> probe(Format format, Bytes data) {
+Result<ImageSize> probe_as_stored(Format format, Bytes data) {
     switch (format) {
         case Format::Png:
             return probe_png(data);
@@ -41,7 +43,7 @@ Result<ImageSize> probe(Format format, Bytes data) {
     return no_decoder();
 }
 
-Result<Decoded> decode(Format format, Bytes data, const DecodeRequest& request) {
+Result<Decoded> decode_as_stored(Format format, Bytes data, const DecodeRequest& request) {
     switch (format) {
         case Format::Png:
             return decode_png(data, request);
@@ -73,6 +75,30 @@ Result<Decoded> decode(Format format, Bytes data, const DecodeRequest& request) 
             return no_decoder();
     }
     return no_decoder();
+}
+
+}  // namespace
+
+// Sizes and pixels as the picture is meant to be seen: turned by its EXIF orientation.
+Result<ImageSize> probe(Format format, Bytes data) {
+    auto size = probe_as_stored(format, data);
+    if (size && swaps_axes(read_orientation(format, data))) {
+        std::swap(size.value().width, size.value().height);
+    }
+    return size;
+}
+
+Result<Decoded> decode(Format format, Bytes data, const DecodeRequest& request) {
+    const Orientation orientation = read_orientation(format, data);
+    const bool swap = swaps_axes(orientation);
+    DecodeRequest stored_request = request;  // the box, in the stored picture's axes
+    if (swap) std::swap(stored_request.target_width, stored_request.target_height);
+    auto decoded = decode_as_stored(format, data, stored_request);
+    if (!decoded) return decoded;
+    Decoded& picture = decoded.value();
+    picture.rgba = apply_orientation(std::move(picture.rgba), orientation);
+    if (swap) std::swap(picture.size.width, picture.size.height);
+    return decoded;
 }
 
 }  // namespace zintara::image

@@ -160,6 +160,14 @@ Result<ImageSize> probe_tiff(Bytes data) {
     return read_size(opened);
 }
 
+unsigned tiff_orientation(Bytes data) {
+    Opened opened{{data}, {}, {}};
+    if (!open(opened, kMemoryCap)) return 1;
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    if (!TIFFGetField(opened.tif.get(), TIFFTAG_ORIENTATION, &orientation)) return 1;
+    return orientation;
+}
+
 Result<Decoded> decode_tiff(Bytes data, const DecodeRequest& request) {
     Opened opened{{data}, {}, {}};
     if (!open(opened, request.memory_cap)) return tiff_error(opened, "not a TIFF file");
@@ -176,7 +184,8 @@ Result<Decoded> decode_tiff(Bytes data, const DecodeRequest& request) {
     if (!TIFFRGBAImageOK(tif, reason) || !TIFFRGBAImageBegin(&image, tif, 1, reason)) {
         return invalid_data(std::string("TIFF: ") + reason);
     }
-    image.req_orientation = ORIENTATION_TOPLEFT;
+    // Rows as stored: the dispatch turns every format's pictures upright the same way.
+    image.req_orientation = image.orientation;
     std::vector<uint32_t> raster;
     int ok = 0;
     if (image.width == size.width && image.height == size.height) {

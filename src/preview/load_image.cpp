@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "image_decoders/dispatch.h"
-#include "preview/tiff_header_bytes.h"
+#include "preview/header_bytes.h"
 
 namespace zintara {
 
@@ -12,9 +12,9 @@ namespace {
 using image::Error;
 using image::ErrorKind;
 
-// Enough for the header of every format but a JPEG after large metadata segments, for which
-// the read grows.
-constexpr size_t kFirstHeaderRead = size_t{64} << 10;
+// Enough for the header of the other formats, and for the orientation a JPEG or PNG keeps
+// before its pixels, but for a JPEG after large metadata segments, for which the read grows.
+constexpr size_t kFirstHeaderRead = size_t{128} << 10;
 constexpr size_t kHeaderReadGrowth = 8;
 
 Error no_format() { return Error{ErrorKind::UnsupportedFormat, "no picture format for this name"}; }
@@ -50,9 +50,11 @@ image::Result<image::Decoded> load_image_from_path(const std::string& path,
 image::Result<image::ImageSize> load_image_size(const PictureFile& file) {
     if (!file.format()) return no_format();
     const image::Format format = *file.format();
-    // A TIFF's directory may sit anywhere, often at the end: read just the parts it names.
-    if (format == image::Format::Tiff) {
-        auto sparse = read_tiff_header_bytes(file);
+    // A TIFF's directory may sit anywhere, often at the end, and a WebP's orientation after
+    // the pixels: read just the parts that say where.
+    if (format == image::Format::Tiff || format == image::Format::WebP) {
+        auto sparse = format == image::Format::Tiff ? read_tiff_header_bytes(file)
+                                                    : read_webp_header_bytes(file);
         if (!sparse) return sparse.error();
         return image::probe(format, sparse.value().span());
     }

@@ -9,7 +9,8 @@ add_executable(library_decoders_test
     library_gif_webp_test.cpp
     library_tiff_exr_test.cpp
     library_failures_test.cpp
-    library_resize_test.cpp)
+    library_resize_test.cpp
+    library_orientation_test.cpp)
 zintara_strict(library_decoders_test)
 target_link_libraries(library_decoders_test PRIVATE
     zintara_image_loading

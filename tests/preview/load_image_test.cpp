@@ -170,13 +170,21 @@ TEST(LoadImageTest, TheSizeComesFromTheHeaderWithoutReadingTheWholeFile) {
     tiff.samples = noise(size_t(1200) * 1200 * 3);
     write_bytes(folder / "scan.tif", image::test::encode_tiff(tiff, folder.path()));
     write_bytes(folder / "camera.jpg", jpeg_after_metadata(1200, 1200));
+    const auto webp_pixels = noise(size_t(1200) * 1200 * 4);
+    write_bytes(folder / "web.webp",
+                image::test::encode_webp_lossy(
+                    image::RgbaImage{1200, 1200, {webp_pixels.begin(), webp_pixels.end()}}, false));
+    // The first read takes 128 KiB; a JPEG whose frame header lies beyond grows it to 1 MiB.
     const struct {
         const char* name;
         uint64_t most_read;
-    } cases[] = {{"photo.png", 65 << 10}, {"scan.tif", 4 << 10}, {"camera.jpg", 513 << 10}};
+    } cases[] = {{"photo.png", 129 << 10},
+                 {"scan.tif", 4 << 10},
+                 {"camera.jpg", 1025 << 10},
+                 {"web.webp", 4 << 10}};
     for (const auto& c : cases) {
         const auto path = folder / c.name;
-        ASSERT_GT(std::filesystem::file_size(path), 2u << 20) << c.name;
+        ASSERT_GT(std::filesystem::file_size(path), 2 * c.most_read) << c.name;
         const uint64_t before = bytes_read();
         const auto size = load_image_size_from_path(path.string());
         const uint64_t read = bytes_read() - before;

@@ -1,7 +1,8 @@
-#include "preview/tiff_header_bytes.h"
+#include "preview/header_bytes.h"
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -116,6 +117,28 @@ image::Result<SparseBytes> read_tiff_header_bytes(const PictureFile& file) {
         }
         const uint64_t offset = number(entry + 4 + inline_bytes, inline_bytes, layout.big_endian);
         copy(file, offset, value_bytes, out);
+    }
+    return out;
+}
+
+image::Result<SparseBytes> read_webp_header_bytes(const PictureFile& file) {
+    SparseBytes out(static_cast<size_t>(file.identity().size));
+    if (!out.ok()) return Error{image::ErrorKind::Io, "WebP: no room for the header"};
+    const auto size = static_cast<uint64_t>(file.identity().size);
+    if (!copy(file, 0, std::min<uint64_t>(size, 12), out)) return out;
+    for (uint64_t at = 12, chunks = 0; at + 8 <= size && chunks < kMaxEntries; ++chunks) {
+        if (!copy(file, at, 8, out)) return out;
+        const uint8_t* header = out.data() + at;
+        const uint64_t length = number(header + 4, 4, false);
+        const bool pixels =
+            std::memcmp(header, "VP8 ", 4) == 0 || std::memcmp(header, "VP8L", 4) == 0 ||
+            std::memcmp(header, "ALPH", 4) == 0 || std::memcmp(header, "ANMF", 4) == 0;
+        // The first bytes of the pixel chunks hold the size of a simple file.
+        const uint64_t wanted = pixels ? std::min<uint64_t>(length, 64) : length;
+        if (wanted > kMaxValueBytes || !copy(file, at + 8, std::min(wanted, size - at - 8), out)) {
+            return out;
+        }
+        at += 8 + length + (length & 1);
     }
     return out;
 }
