@@ -1,6 +1,7 @@
 #include "photo_files.h"
 
 #include <spng.h>
+#include <tiffio.h>
 #include <turbojpeg.h>
 #include <webp/encode.h>
 
@@ -129,6 +130,54 @@ std::vector<uint8_t> encode_webp(const RgbPicture& picture, float quality) {
     std::vector<uint8_t> out(data, data + size);
     WebPFree(data);
     return out;
+}
+
+void write_tiff(const std::filesystem::path& path, const RgbPicture& picture) {
+    std::unique_ptr<TIFF, void (*)(TIFF*)> tif(TIFFOpen(path.c_str(), "w"), TIFFClose);
+    if (!tif) fail("TIFFOpen");
+    TIFFSetField(tif.get(), TIFFTAG_IMAGEWIDTH, picture.width);
+    TIFFSetField(tif.get(), TIFFTAG_IMAGELENGTH, picture.height);
+    TIFFSetField(tif.get(), TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif.get(), TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif.get(), TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif.get(), TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif.get(), TIFFTAG_ROWSPERSTRIP, 16);
+    const size_t stride = size_t{picture.width} * 3;
+    for (uint32_t y = 0; y < picture.height; ++y) {
+        auto* row = const_cast<uint8_t*>(picture.pixels.data() + y * stride);
+        if (TIFFWriteScanline(tif.get(), row, y, 0) < 0) fail("TIFFWriteScanline");
+    }
+}
+
+void write_deep_png(const std::filesystem::path& path, uint32_t width, uint32_t height) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+    std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(SPNG_CTX_ENCODER),
+                                                       spng_ctx_free);
+    if (!file || !ctx) fail("opening the 16-bit PNG");
+    spng_set_png_file(ctx.get(), file.get());
+    spng_ihdr ihdr{width, height, 16, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 0, 0, 0};
+    spng_set_ihdr(ctx.get(), &ihdr);
+    if (spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG,
+                          SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE) != 0) {
+        fail("spng_encode_image");
+    }
+    std::vector<uint8_t> row(size_t{width} * 8);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint16_t samples[4] = {
+                static_cast<uint16_t>(65535ull * x / width),
+                static_cast<uint16_t>(65535ull * y / height),
+                static_cast<uint16_t>(65535ull * (x + y) / (width + height)),
+                static_cast<uint16_t>(32768 + 32767ull * x / width)};
+            for (int c = 0; c < 4; ++c) {  // PNG samples are big-endian
+                row[x * 8 + c * 2] = static_cast<uint8_t>(samples[c] >> 8);
+                row[x * 8 + c * 2 + 1] = static_cast<uint8_t>(samples[c]);
+            }
+        }
+        const int status = spng_encode_row(ctx.get(), row.data(), row.size());
+        if (status != 0 && status != SPNG_EOI) fail("spng_encode_row");
+    }
 }
 
 void write_bytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {

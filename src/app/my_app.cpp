@@ -21,7 +21,9 @@ void MyApp::update(ui::UiContext& context, shell::Frame& /*frame*/) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     if (ImGui::Begin("##central_panel", nullptr, kCentralPanel)) {
-        panel_body(context, *this, choose_folder_);
+        ui::UiContext ui = context;
+        ui.previews = &previews;
+        panel_body(ui, *this, choose_folder_);
     }
     ImGui::End();
     ImGui::PopStyleVar(2);

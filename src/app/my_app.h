@@ -10,6 +10,7 @@
 #include "match_list/row_columns.h"
 #include "matching/file.h"
 #include "matching/find_matching.h"
+#include "preview/preview_cache.h"
 #include "shell/app_interface.h"
 
 namespace zintara {
@@ -38,6 +39,8 @@ class MyApp : public shell::App {
     double last_removal_time = -std::numeric_limits<double>::infinity();
     // The widths of the list's columns, measured once per search or removal.
     ColumnCache list_columns;
+    // The tooltip's pictures from earlier frames, while their files stay unchanged.
+    PreviewCache previews;
 
   private:
     FolderChooser choose_folder_;

@@ -1,15 +1,9 @@
 #include "preview/load_image.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <vector>
+#include <algorithm>
 
 #include "image_decoders/dispatch.h"
-#include "image_decoders/file_type.h"
+#include "preview/header_bytes.h"
 
 namespace zintara {
 
@@ -18,64 +12,74 @@ namespace {
 using image::Error;
 using image::ErrorKind;
 
-// Larger files are refused rather than read whole into memory.
-constexpr uint64_t kMaxFileBytes = uint64_t{1} << 30;
+// Enough for the header of the other formats, and for the orientation a JPEG or PNG keeps
+// before its pixels, but for a JPEG after large metadata segments, for which the read grows.
+constexpr size_t kFirstHeaderRead = size_t{128} << 10;
+constexpr size_t kHeaderReadGrowth = 8;
 
-Error io_error(const char* what) {
-    return Error{ErrorKind::Io, std::string(what) + ": " + std::strerror(errno)};
-}
-
-struct OpenedPicture {
-    image::Format format;
-    std::vector<uint8_t> bytes;
-};
-
-// Opens the file, takes the format from the extension, then reads it. Only regular files are
-// read: a named pipe or a device would block the window or never end.
-image::Result<OpenedPicture> open_picture(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return io_error("cannot open");
-    struct Closer {
-        int fd;
-        ~Closer() { close(fd); }
-    } closer{fd};
-
-    const auto format = image::format_from_path(path);
-    if (!format) return Error{ErrorKind::UnsupportedFormat, "no picture format for this name"};
-
-    struct stat status{};
-    if (fstat(fd, &status) != 0) return io_error("cannot read status");
-    if (!S_ISREG(status.st_mode)) return Error{ErrorKind::Io, "not a regular file"};
-    if (static_cast<uint64_t>(status.st_size) > kMaxFileBytes) {
-        return Error{ErrorKind::Limit, "file too large"};
-    }
-
-    std::vector<uint8_t> bytes(static_cast<size_t>(status.st_size));
-    size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = read(fd, bytes.data() + filled, bytes.size() - filled);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return io_error("cannot read");
-        if (got == 0) break;  // shrank meanwhile: decode what is there
-        filled += static_cast<size_t>(got);
-    }
-    bytes.resize(filled);
-    return OpenedPicture{*format, std::move(bytes)};
-}
+Error no_format() { return Error{ErrorKind::UnsupportedFormat, "no picture format for this name"}; }
 
 }  // namespace
 
+image::Result<image::Decoded> load_image(const PictureFile& file,
+                                         const image::DecodeRequest& request) {
+    if (!file.format()) return no_format();
+    auto bytes = file.read_all();
+    if (!bytes) return bytes.error();
+    return image::decode(*file.format(), bytes.value().span(), request);
+}
+
+image::Result<image::Decoded> load_image(
+    const PictureFile& file,
+    const std::function<image::DecodeRequest(const image::ImageSize&)>& request_for) {
+    if (!file.format()) return no_format();
+    auto bytes = file.read_all();
+    if (!bytes) return bytes.error();
+    const auto size = image::probe(*file.format(), bytes.value().span());
+    if (!size) return size.error();
+    return image::decode(*file.format(), bytes.value().span(), request_for(size.value()));
+}
+
 image::Result<image::Decoded> load_image_from_path(const std::string& path,
                                                    const image::DecodeRequest& request) {
-    auto opened = open_picture(path);
-    if (!opened) return opened.error();
-    return image::decode(opened.value().format, opened.value().bytes, request);
+    auto file = PictureFile::open(path);
+    if (!file) return file.error();
+    return load_image(file.value(), request);
+}
+
+image::Result<image::ImageSize> load_image_size(const PictureFile& file) {
+    if (!file.format()) return no_format();
+    const image::Format format = *file.format();
+    // A TIFF's directory may sit anywhere, often at the end, and a WebP's orientation after
+    // the pixels: read just the parts that say where.
+    if (format == image::Format::Tiff || format == image::Format::WebP) {
+        auto sparse = format == image::Format::Tiff ? read_tiff_header_bytes(file)
+                                                    : read_webp_header_bytes(file);
+        if (!sparse) return sparse.error();
+        return image::probe(format, sparse.value().span());
+    }
+    const size_t file_size = static_cast<size_t>(file.identity().size);
+    FileBytes prefix;
+    for (size_t wanted = kFirstHeaderRead;; wanted *= kHeaderReadGrowth) {
+        wanted = std::min(wanted, file_size);
+        // Only the part not read yet.
+        auto more = file.read_at(prefix.size, wanted - prefix.size);
+        if (!more) return more.error();
+        FileBytes grown{std::make_unique_for_overwrite<uint8_t[]>(prefix.size + more.value().size),
+                        prefix.size + more.value().size};
+        std::copy_n(prefix.data.get(), prefix.size, grown.data.get());
+        std::copy_n(more.value().data.get(), more.value().size, grown.data.get() + prefix.size);
+        prefix = std::move(grown);
+        auto size = image::probe(format, prefix.span());
+        // A probe that fails on a prefix may need more of the file; on all of it, it is final.
+        if (size || prefix.size < wanted || wanted == file_size) return size;
+    }
 }
 
 image::Result<image::ImageSize> load_image_size_from_path(const std::string& path) {
-    auto opened = open_picture(path);
-    if (!opened) return opened.error();
-    return image::probe(opened.value().format, opened.value().bytes);
+    auto file = PictureFile::open(path);
+    if (!file) return file.error();
+    return load_image_size(file.value());
 }
 
 }  // namespace zintara

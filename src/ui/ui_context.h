@@ -9,6 +9,10 @@
 #include "ui/glyph_set.h"
 #include "ui/texture_registry.h"
 
+namespace zintara {
+class PreviewCache;
+}
+
 namespace zintara::ui {
 
 struct UiContext {
@@ -19,6 +23,7 @@ struct UiContext {
     FrameRecorder* recorder = nullptr;  // set by tests only
     FocusOrder* focus = nullptr;        // null: no Tab order, keys press nothing
     BusyIndicator* busy = nullptr;      // null: long work shows no wait pointer
+    PreviewCache* previews = nullptr;   // pictures kept across frames; null: none kept
 };
 
 }  // namespace zintara::ui

@@ -20,7 +20,9 @@ bool inside_window(const ui::RecordedWidget& widget, ImVec2 size) {
 
 TEST_F(KeyboardTest, TabVisitsEveryButtonInReadingOrderAndShowsEachInTheWindow) {
     std::vector<std::string> names;
-    for (int i = 0; i < 8; ++i) names.push_back("n" + std::to_string(i) + ".png");
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "n" + std::string.
+    for (int i = 0; i < 8; ++i)
+        names.push_back(std::string("n").append(std::to_string(i)).append(".png"));
     search_shared(names);
     // The search button, clicked last, holds the (hidden) focus: Tab goes on from it, through
     // the rows, and round to the panel's buttons.

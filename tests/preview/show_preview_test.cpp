@@ -1,64 +1,18 @@
-// Hovering a pair's name shows both copies side by side, decoded anew, with nothing kept.
+// Hovering a pair's name shows both copies side by side.
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <string>
-#include <vector>
+#include <algorithm>
 
-#include "app/my_app.h"
 #include "picture_files.h"
-#include "support/headless_ui.h"
-#include "support/scripted_chooser.h"
-#include "support/temp_folder.h"
+#include "preview_fixture.h"
 
 namespace zintara {
 namespace {
 
-using testing::TempFolder;
 using Texts = std::vector<std::string>;
 
-class ShowPreviewTest : public ::testing::Test {
-  protected:
-    void search() {
-        script->answers = {a.str(), b.str()};
-        ui.frame(app);
-        ASSERT_TRUE(ui.click(app, "Open folder A"));
-        ASSERT_TRUE(ui.click(app, "Open folder B"));
-        ASSERT_TRUE(ui.click(app, "Find matching files"));
-        ui.frame(app);
-    }
-    // Rests the pointer on a name; returns the textures registered by the frame that measured
-    // the tooltip without showing it.
-    size_t hover(const std::string& name) {
-        ui.move_pointer(ImVec2(-1, -1));
-        ui.frame(app);
-        const auto label = ui.find(name);
-        EXPECT_TRUE(label) << name;
-        if (!label) return 0;
-        const size_t before = ui.textures.registered_total();
-        ui.move_pointer(ImVec2(label->min.x + 2, label->min.y + 2));
-        ui.frame(app);
-        const size_t measuring = ui.textures.registered_total() - before;
-        ui.frame(app);
-        return measuring;
-    }
-    std::vector<ImVec2> image_sizes() const {
-        std::vector<ImVec2> sizes;
-        for (const auto& widget : ui.last().widgets) {
-            if (widget.kind == ui::WidgetKind::Image) {
-                sizes.push_back(ImVec2(widget.max.x - widget.min.x, widget.max.y - widget.min.y));
-            }
-        }
-        return sizes;
-    }
-
-    std::shared_ptr<testing::ChooserScript> script = std::make_shared<testing::ChooserScript>();
-    MyApp app{testing::scripted_chooser(script)};
-    testing::HeadlessUi ui;
-    TempFolder a;
-    TempFolder b;
-};
+class ShowPreviewTest : public testing::PreviewFixture {};
 
 TEST_F(ShowPreviewTest, EachSideShowsItsPictureOrUnknownType) {
     testing::write_ppm(a / "both.ppm", 1000, 333);
@@ -88,7 +42,7 @@ TEST_F(ShowPreviewTest, EachSideShowsItsPictureOrUnknownType) {
     EXPECT_EQ(ui.tooltip_texts(), (Texts{"Unknown type", "|", "Unknown type"}));
 }
 
-TEST_F(ShowPreviewTest, NoTextureOutlivesItsFrameAndEveryShownFrameDecodesAgain) {
+TEST_F(ShowPreviewTest, EveryShownFrameRegistersBothPicturesAndNoTextureOutlivesItsFrame) {
     testing::write_ppm(a / "p.ppm", 16, 16);
     testing::write_ppm(b / "p.ppm", 16, 16);
     search();

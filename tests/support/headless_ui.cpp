@@ -46,7 +46,7 @@ const ui::FrameRecorder& HeadlessUi::frame_fed(shell::App& app,
 
 const ui::FrameRecorder& HeadlessUi::run_update(shell::App& app) {
     recorder_.widgets.clear();
-    ui::UiContext context{textures, glyphs, nullptr, 1.0f, &recorder_, &focus, busy};
+    ui::UiContext context{textures, glyphs, nullptr, display_scale, &recorder_, &focus, busy};
     shell::Frame frame_info{frame_number_++};
     ImGui::NewFrame();
     app.update(context, frame_info);

@@ -64,6 +64,7 @@ class HeadlessUi {
     ui::GlyphSet glyphs;
     ui::FocusOrder focus;
     ui::BusyIndicator* busy = nullptr;  // a test's fake, if any
+    float display_scale = 1.0f;  // pixels per point handed to the app
 
   private:
     const ui::FrameRecorder& run_update(shell::App& app);

@@ -1,0 +1,82 @@
+#include "preview/picture_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace zintara {
+
+namespace {
+
+using image::Error;
+using image::ErrorKind;
+
+// Larger files are refused rather than read whole into memory.
+constexpr uint64_t kMaxFileBytes = uint64_t{1} << 30;
+
+Error io_error(const char* what) {
+    return Error{ErrorKind::Io, std::string(what) + ": " + std::strerror(errno)};
+}
+
+bool same_time(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+}  // namespace
+
+bool operator==(const FileIdentity& a, const FileIdentity& b) {
+    return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           same_time(a.modified, b.modified) && same_time(a.changed, b.changed);
+}
+
+image::Result<PictureFile> PictureFile::open(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return io_error("cannot open");
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+        const Error error = io_error("cannot read status");
+        close(fd);
+        return error;
+    }
+    PictureFile file(fd, status, image::format_from_path(path));
+    if (!S_ISREG(status.st_mode)) return Error{ErrorKind::Io, "not a regular file"};
+    if (static_cast<uint64_t>(status.st_size) > kMaxFileBytes) {
+        return Error{ErrorKind::Limit, "file too large"};
+    }
+    return file;
+}
+
+PictureFile::PictureFile(int fd, const struct stat& status, std::optional<image::Format> format)
+    : fd_(fd),
+      identity_{status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim},
+      format_(format) {}
+
+PictureFile::PictureFile(PictureFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), identity_(other.identity_), format_(other.format_) {}
+
+PictureFile::~PictureFile() {
+    if (fd_ >= 0) close(fd_);
+}
+
+image::Result<FileBytes> PictureFile::read_at(uint64_t offset, size_t count) const {
+    // Not value-initialised: every byte handed on is one the kernel wrote.
+    FileBytes bytes{std::make_unique_for_overwrite<uint8_t[]>(count), 0};
+    while (bytes.size < count) {
+        const ssize_t got = pread(fd_, bytes.data.get() + bytes.size, count - bytes.size,
+                                  static_cast<off_t>(offset + bytes.size));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return io_error("cannot read");
+        if (got == 0) break;
+        bytes.size += static_cast<size_t>(got);
+    }
+    return bytes;
+}
+
+image::Result<FileBytes> PictureFile::read_all() const {
+    return read_at(0, static_cast<size_t>(identity_.size));
+}
+
+}  // namespace zintara

@@ -1,0 +1,68 @@
+#pragma once
+// A picture file held open for one call: its status taken from the open descriptor, and reads
+// of the whole file or of a part, into buffers that are not zero-filled first.
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "image_decoders/decoded_image.h"
+#include "image_decoders/file_type.h"
+
+namespace zintara {
+
+// What tells one state of a file from another: a rewrite in place changes the status-change
+// time even when it restores the size and the modification time, and a replacement by rename
+// changes the inode.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    friend bool operator==(const FileIdentity& a, const FileIdentity& b);
+};
+
+// Bytes read from a file; only the first `size` are meaningful.
+struct FileBytes {
+    std::unique_ptr<uint8_t[]> data;
+    size_t size = 0;
+    std::span<const uint8_t> span() const { return {data.get(), size}; }
+};
+
+class PictureFile {
+  public:
+    // Opens a regular file for reading. Named pipes and devices are refused: they could block
+    // the window or never end.
+    static image::Result<PictureFile> open(const std::string& path);
+
+    PictureFile(PictureFile&& other) noexcept;
+    PictureFile& operator=(PictureFile&&) = delete;
+    PictureFile(const PictureFile&) = delete;
+    ~PictureFile();
+
+    const FileIdentity& identity() const { return identity_; }
+    // The format the file's name gives, if any.
+    std::optional<image::Format> format() const { return format_; }
+
+    // The whole file, as large as its status said when it was opened; a file that shrank
+    // since gives what is left.
+    image::Result<FileBytes> read_all() const;
+    // Up to `count` bytes from `offset`, fewer at the end of the file.
+    image::Result<FileBytes> read_at(uint64_t offset, size_t count) const;
+
+  private:
+    PictureFile(int fd, const struct stat& status, std::optional<image::Format> format);
+
+    int fd_ = -1;
+    FileIdentity identity_;
+    std::optional<image::Format> format_;
+};
+
+}  // namespace zintara

@@ -1,0 +1,44 @@
+#include "preview/prepare_side.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "image_decoders/resize.h"
+#include "preview/load_image.h"
+#include "preview/preview_size.h"
+
+namespace zintara {
+
+uint32_t to_pixels(float points, float display_scale) {
+    return static_cast<uint32_t>(std::max(1.0f, std::ceil(points * display_scale)));
+}
+
+PreparedSide prepare_side(const PictureFile& file, const PreviewSettings& settings) {
+    const uint32_t max_side = std::max<uint32_t>(settings.max_texture_size, 1);
+    const uint32_t width = std::min(to_pixels(kPreviewWidth, settings.display_scale), max_side);
+    try {
+        // The box the preview shows, height included: decoders that scale while decoding then
+        // pick the smallest scale that still fills it.
+        auto decoded = load_image(file, [&](const image::ImageSize& own) {
+            if (own.width == 0) return image::DecodeRequest{width, max_side};
+            const float shown_height = preview_height(own.width, own.height);
+            return image::DecodeRequest{
+                width, std::min(to_pixels(shown_height, settings.display_scale), max_side)};
+        });
+        if (!decoded) return {};
+        const image::ImageSize size = decoded.value().size;
+        if (size.width == 0 || size.height == 0 || decoded.value().rgba.pixels.empty()) return {};
+        const float height = preview_height(size.width, size.height);
+        // Decoders give pixels that fit the request; this only catches one that did not.
+        image::RgbaImage pixels =
+            image::downscale_to_fit(std::move(decoded.value().rgba), width,
+                                    std::min(to_pixels(height, settings.display_scale), max_side));
+        pixels.pixels.shrink_to_fit();
+        return PreparedSide{true, size, std::move(pixels)};
+    } catch (const std::bad_alloc&) {
+        return {};  // shown as any other picture that cannot be loaded
+    }
+}
+
+}  // namespace zintara

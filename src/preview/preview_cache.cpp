@@ -1,0 +1,55 @@
+#include "preview/preview_cache.h"
+
+#include <utility>
+
+namespace zintara {
+
+namespace {
+
+// Bookkeeping counted beside the pixels, so that many failed files also fill the budget.
+constexpr size_t kEntryOverhead = 256;
+// Lookups walk the list: a few hundred entries cost microseconds.
+constexpr size_t kMaxEntries = 512;
+
+}  // namespace
+
+void PreviewCache::use_settings(const PreviewSettings& settings) {
+    if (settings == settings_) return;
+    settings_ = settings;
+    entries_.clear();
+    used_ = 0;
+}
+
+std::shared_ptr<const PreparedSide> PreviewCache::find(const FileIdentity& identity,
+                                                       image::Format format) {
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->format == format && it->identity == identity) {
+            entries_.splice(entries_.begin(), entries_, it);
+            return it->side;
+        }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<const PreparedSide> PreviewCache::store(const FileIdentity& identity,
+                                                        image::Format format, PreparedSide side) {
+    const size_t charge = side.pixels.pixels.capacity() + kEntryOverhead;
+    auto shared = std::make_shared<const PreparedSide>(std::move(side));
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->format == format && it->identity == identity) {
+            used_ -= it->charge;
+            entries_.erase(it);
+            break;
+        }
+    }
+    if (charge > budget_) return shared;
+    while (!entries_.empty() && (used_ + charge > budget_ || entries_.size() >= kMaxEntries)) {
+        used_ -= entries_.back().charge;
+        entries_.pop_back();
+    }
+    entries_.push_front(Entry{identity, format, shared, charge});
+    used_ += charge;
+    return shared;
+}
+
+}  // namespace zintara

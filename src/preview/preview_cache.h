@@ -1,0 +1,71 @@
+#pragma once
+// Previews prepared in earlier frames, kept while their files stay the same: the pixels already
+// scaled to what the tooltip shows, or the fact that the file cannot be shown. Lives as long as
+// the window; holds at most a fixed amount of memory, least recently used out.
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+
+#include "image_decoders/decoded_image.h"
+#include "image_decoders/file_type.h"
+#include "preview/picture_file.h"
+
+namespace zintara {
+
+// One side of the tooltip, ready to be shown.
+struct PreparedSide {
+    bool loads = false;       // false: shown as "Unknown type"
+    image::ImageSize size;    // the picture's own, which sets the height in points
+    image::RgbaImage pixels;  // at most as large as the pixels shown
+};
+
+// What the prepared pixels depend on besides the file.
+struct PreviewSettings {
+    float display_scale = 1.0f;
+    uint32_t max_texture_size = 0;
+    friend bool operator==(const PreviewSettings&, const PreviewSettings&) = default;
+};
+
+class PreviewCache {
+  public:
+    static constexpr size_t kDefaultBudget = size_t{64} << 20;
+
+    explicit PreviewCache(size_t budget_bytes = kDefaultBudget) : budget_(budget_bytes) {}
+
+    // Drops every entry prepared for other settings.
+    void use_settings(const PreviewSettings& settings);
+    const PreviewSettings& settings() const { return settings_; }
+
+    // The entry for this state of the file, now the most recently used; null if none.
+    std::shared_ptr<const PreparedSide> find(const FileIdentity& identity, image::Format format);
+    // Keeps `side` unless it alone exceeds the budget; evicts the least recently used entries
+    // to make room. Returns it either way.
+    std::shared_ptr<const PreparedSide> store(const FileIdentity& identity, image::Format format,
+                                              PreparedSide side);
+
+    // Preparations run so far (each one read and decoded a file): compare the count before
+    // and after a frame to learn whether the frame decoded.
+    uint64_t decodes() const { return decodes_; }
+    void count_decode() { ++decodes_; }
+
+    size_t memory_used() const { return used_; }
+    size_t entries() const { return entries_.size(); }
+
+  private:
+    struct Entry {
+        FileIdentity identity;
+        image::Format format;
+        std::shared_ptr<const PreparedSide> side;
+        size_t charge;
+    };
+
+    std::list<Entry> entries_;  // most recently used first
+    size_t budget_;
+    size_t used_ = 0;
+    PreviewSettings settings_;
+    uint64_t decodes_ = 0;
+};
+
+}  // namespace zintara
