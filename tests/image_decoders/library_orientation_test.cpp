@@ -5,6 +5,7 @@
 #include <turbojpeg.h>
 #include <webp/mux.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string>
@@ -50,27 +51,22 @@ ByteVec rgb_of(const RgbaImage& image) {
     return rgb;
 }
 
-void put_16(ByteVec& out, uint16_t v, bool big) {
-    if (big) {
-        out.insert(out.end(), {uint8_t(v >> 8), uint8_t(v)});
-    } else {
-        out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)});
+// Byte by byte: GCC 12 at -O3 warns falsely about vector::insert into a vector of known size.
+void put_bytes(ByteVec& out, uint32_t v, int count, bool big) {
+    for (int i = 0; i < count; ++i) {
+        const int shift = 8 * (big ? count - 1 - i : i);
+        out.push_back(static_cast<uint8_t>(v >> shift));
     }
 }
 
-void put_32(ByteVec& out, uint32_t v, bool big) {
-    if (big) {
-        out.insert(out.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
-    } else {
-        out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
-    }
-}
+void put_16(ByteVec& out, uint16_t v, bool big) { put_bytes(out, v, 2, big); }
+
+void put_32(ByteVec& out, uint32_t v, bool big) { put_bytes(out, v, 4, big); }
 
 // An EXIF block (TIFF structure, no "Exif" prefix) whose first directory holds one entry.
 ByteVec exif_block(uint16_t value, bool big_endian = false, uint16_t type = 3) {
-    ByteVec out;
-    const char* order = big_endian ? "MM" : "II";
-    out.insert(out.end(), order, order + 2);
+    const uint8_t order = big_endian ? 'M' : 'I';
+    ByteVec out(2, order);
     put_16(out, 42, big_endian);
     put_32(out, 8, big_endian);  // the first directory right after the header
     put_16(out, 1, big_endian);  // one entry
@@ -84,8 +80,10 @@ ByteVec exif_block(uint16_t value, bool big_endian = false, uint16_t type = 3) {
 }
 
 ByteVec with_prefix(const ByteVec& block) {
-    ByteVec out = {'E', 'x', 'i', 'f', 0, 0};
-    out.insert(out.end(), block.begin(), block.end());
+    static constexpr uint8_t kPrefix[] = {'E', 'x', 'i', 'f', 0, 0};
+    ByteVec out(sizeof kPrefix + block.size());
+    std::copy(std::begin(kPrefix), std::end(kPrefix), out.begin());
+    std::copy(block.begin(), block.end(), out.begin() + sizeof kPrefix);
     return out;
 }
 

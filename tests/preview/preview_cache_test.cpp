@@ -100,17 +100,22 @@ TEST_F(PreviewCacheTest, AFileThatFailsIsNotReadAgainUntilItChanges) {
     EXPECT_EQ(decodes(), after_enter + 1);
 }
 
+// "m<i>.ppm", appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "m" + string.
+std::string numbered_picture(int i) {
+    return std::string("m").append(std::to_string(i)).append(".ppm");
+}
+
 TEST_F(PreviewCacheTest, ManyPicturesInTurnStayWithinTheBudget) {
     // Each side is 400 x 300 pixels once scaled: 480,000 bytes; two pairs fit.
     constexpr size_t kBudget = 2'000'000;
     app.previews = PreviewCache(kBudget);
     for (int i = 0; i < 6; ++i) {
-        testing::write_ppm(a / ("m" + std::to_string(i) + ".ppm"), 800, 600, 50, 50, 50);
-        testing::write_ppm(b / ("m" + std::to_string(i) + ".ppm"), 800, 600, 60, 60, 60);
+        testing::write_ppm(a / numbered_picture(i), 800, 600, 50, 50, 50);
+        testing::write_ppm(b / numbered_picture(i), 800, 600, 60, 60, 60);
     }
     search();
     for (int i = 0; i < 6; ++i) {
-        hover("m" + std::to_string(i) + ".ppm");
+        hover(numbered_picture(i));
         EXPECT_EQ(ui.tooltip_texts(), (Texts{"image", "|", "image"}));
         EXPECT_LE(app.previews.memory_used(), kBudget);
     }
