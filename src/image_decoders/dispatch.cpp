@@ -1,5 +1,10 @@
 #include "image_decoders/dispatch.h"
 
+#include <cstdint>
+#include <utility>
+
+#include "image_decoders/resize.h"
+
 namespace zintara::image {
 namespace {
 
@@ -41,7 +46,9 @@ Result<ImageSize> probe(Format format, Bytes data) {
     return no_decoder();
 }
 
-Result<Decoded> decode(Format format, Bytes data, const DecodeRequest& request) {
+namespace {
+
+Result<Decoded> decode_full_or_streamed(Format format, Bytes data, const DecodeRequest& request) {
     switch (format) {
         case Format::Png:
             return decode_png(data, request);
@@ -73,6 +80,20 @@ Result<Decoded> decode(Format format, Bytes data, const DecodeRequest& request) 
             return no_decoder();
     }
     return no_decoder();
+}
+
+}  // namespace
+
+// Formats that stream come back already inside the box; the others are shrunk here.
+Result<Decoded> decode(Format format, Bytes data, const DecodeRequest& request) {
+    auto decoded = decode_full_or_streamed(format, data, request);
+    if (!decoded || (request.target_width == 0 && request.target_height == 0)) return decoded;
+    RgbaImage& rgba = decoded.value().rgba;
+    const uint32_t unbounded = UINT32_MAX;
+    rgba =
+        downscale_to_fit(std::move(rgba), request.target_width ? request.target_width : unbounded,
+                         request.target_height ? request.target_height : unbounded);
+    return decoded;
 }
 
 }  // namespace zintara::image

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "image_decoders/box_shrinker.h"
 #include "image_decoders/formats.h"
 #include "image_decoders/limits.h"
 
@@ -44,10 +45,13 @@ bool covers_target(int scaled, int full, uint32_t target) {
     return static_cast<int64_t>(scaled) >= std::min<int64_t>(full, target);
 }
 
-// The smallest DCT scaling whose output still covers the target in both directions.
+// The smallest DCT scaling whose output still covers the picture's size in the requested box,
+// in both directions; the box fit then shrinks it the rest of the way.
 tjscalingfactor choose_scale(const Header& header, const DecodeRequest& request) {
     tjscalingfactor best{1, 1};
-    if (request.target_width == 0 || request.target_height == 0) return best;
+    const ImageSize goal =
+        fit_in_box({static_cast<uint32_t>(header.width), static_cast<uint32_t>(header.height)},
+                   request.target_width, request.target_height);
     int count = 0;
     const tjscalingfactor* factors = tjGetScalingFactors(&count);
     for (int i = 0; factors != nullptr && i < count; ++i) {
@@ -55,8 +59,8 @@ tjscalingfactor choose_scale(const Header& header, const DecodeRequest& request)
         if (f.num * best.denom >= best.num * f.denom) continue;  // not smaller than the best
         const int w = TJSCALED(header.width, f);
         const int h = TJSCALED(header.height, f);
-        if (covers_target(w, header.width, request.target_width) &&
-            covers_target(h, header.height, request.target_height)) {
+        if (covers_target(w, header.width, goal.width) &&
+            covers_target(h, header.height, goal.height)) {
             best = f;
         }
     }

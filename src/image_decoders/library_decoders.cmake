@@ -16,6 +16,7 @@ if(NOT TARGET zintara_giflib)
 endif()
 
 add_library(zintara_decoders_lib STATIC
+    box_shrinker.cpp
     png.cpp
     jpeg.cpp
     gif.cpp

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "image_decoders/box_shrinker.h"
 #include "image_decoders/formats.h"
 #include "image_decoders/limits.h"
 
@@ -57,6 +58,36 @@ uint32_t own_bytes_per_pixel(const spng_ihdr& ihdr, bool has_trns) {
     }
 }
 
+// Rows of an interlaced file arrive several times, pass by pass, each filling more of the row,
+// so only a whole picture can hold them; the dispatch shrinks it to the box afterwards.
+Result<Decoded> decode_interlaced(spng_ctx* ctx, ImageSize size) {
+    Decoded decoded{size, {size.width, size.height, {}}};
+    const size_t row_bytes = size_t{size.width} * 4;
+    decoded.rgba.pixels.resize(row_bytes * size.height);
+    int rc = 0;
+    do {
+        spng_row_info row{};
+        rc = spng_get_row_info(ctx, &row);
+        if (rc != 0) break;
+        rc = spng_decode_row(ctx, decoded.rgba.pixels.data() + row.row_num * row_bytes, row_bytes);
+    } while (rc == 0);
+    if (rc != SPNG_EOI) return spng_error(rc);
+    return decoded;
+}
+
+// Each row goes straight into the shrinker, so the full-size picture never exists.
+Result<Decoded> decode_rows(spng_ctx* ctx, ImageSize size, const DecodeRequest& request) {
+    BoxShrinker shrinker(size, request.target_width, request.target_height);
+    const size_t row_bytes = size_t{size.width} * 4;
+    int rc = 0;
+    do {
+        rc = spng_decode_row(ctx, shrinker.next_row(), row_bytes);
+        if (rc == 0 || rc == SPNG_EOI) shrinker.fold_row();
+    } while (rc == 0);
+    if (rc != SPNG_EOI || !shrinker.complete()) return spng_error(rc == SPNG_EOI ? SPNG_EOF : rc);
+    return Decoded{size, shrinker.finish()};
+}
+
 }  // namespace
 
 Result<ImageSize> probe_png(Bytes data) {
@@ -90,20 +121,9 @@ Result<Decoded> decode_png(Bytes data, const DecodeRequest& request) {
         rc != 0) {
         return spng_error(rc);
     }
-    Decoded decoded{{ihdr.width, ihdr.height}, {ihdr.width, ihdr.height, {}}};
-    const size_t row_bytes = size_t{ihdr.width} * 4;
-    decoded.rgba.pixels.resize(row_bytes * ihdr.height);
-    int rc = 0;
-    do {
-        // Interlaced files deliver each row several times; every pass fills more of it.
-        spng_row_info row{};
-        rc = spng_get_row_info(ctx.get(), &row);
-        if (rc != 0) break;
-        rc = spng_decode_row(ctx.get(), decoded.rgba.pixels.data() + row.row_num * row_bytes,
-                             row_bytes);
-    } while (rc == 0);
-    if (rc != SPNG_EOI) return spng_error(rc);
-    return decoded;
+    const ImageSize size{ihdr.width, ihdr.height};
+    if (ihdr.interlace_method != SPNG_INTERLACE_NONE) return decode_interlaced(ctx.get(), size);
+    return decode_rows(ctx.get(), size, request);
 }
 
 }  // namespace zintara::image

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "image_decoders/box_shrinker.h"
 #include "image_decoders/formats.h"
 #include "image_decoders/limits.h"
 
@@ -27,20 +28,9 @@ ImageSize size_of(const WebPBitstreamFeatures& features) {
     return {static_cast<uint32_t>(features.width), static_cast<uint32_t>(features.height)};
 }
 
-// Scaled size with the picture's aspect ratio where neither side is below the target; the full
-// size when no target is set or the target is not smaller.
+// The picture's size in the requested box: libwebp's scaler shrinks straight to it.
 ImageSize output_size(ImageSize full, const DecodeRequest& request) {
-    const uint64_t tw = request.target_width;
-    const uint64_t th = request.target_height;
-    if (tw == 0 || th == 0 || tw >= full.width || th >= full.height) return full;
-    auto ceil_div = [](uint64_t a, uint64_t b) { return (a + b - 1) / b; };
-    if (tw * full.height >= th * full.width) {  // the width is the tighter side
-        const uint64_t h =
-            std::clamp<uint64_t>(ceil_div(full.height * tw, full.width), th, full.height);
-        return {static_cast<uint32_t>(tw), static_cast<uint32_t>(h)};
-    }
-    const uint64_t w = std::clamp<uint64_t>(ceil_div(full.width * th, full.height), tw, full.width);
-    return {static_cast<uint32_t>(w), static_cast<uint32_t>(th)};
+    return fit_in_box(full, request.target_width, request.target_height);
 }
 
 Result<Decoded> decode_still(Bytes data, const WebPBitstreamFeatures& features,

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "image_decoders/box_shrinker.h"
 #include "image_decoders/formats.h"
 #include "library_encoders.h"
 
@@ -174,7 +175,7 @@ struct ScaleCase {
 
 class JpegScaledDecode : public testing::TestWithParam<ScaleCase> {};
 
-TEST_P(JpegScaledDecode, PicksTheSmallestScaleCoveringTheTarget) {
+TEST_P(JpegScaledDecode, PicksTheSmallestScaleCoveringTheBoxFit) {
     const ScaleCase& c = GetParam();
     const ByteVec file =
         test::encode_jpeg(quadrant_pixels(64, 48, 3), 64, 48, TJPF_RGB, TJSAMP_444, false);
@@ -188,8 +189,9 @@ TEST_P(JpegScaledDecode, PicksTheSmallestScaleCoveringTheTarget) {
     const RgbaImage& image = decoded.value().rgba;
     EXPECT_EQ(image.width, c.expected_width);
     EXPECT_EQ(image.height, c.expected_height);
-    EXPECT_GE(image.width, std::min(c.target_width, 64u));
-    EXPECT_GE(image.height, std::min(c.target_height, 48u));
+    const ImageSize goal = fit_in_box({64, 48}, c.target_width, c.target_height);
+    EXPECT_GE(image.width, goal.width);
+    EXPECT_GE(image.height, goal.height);
     ASSERT_EQ(image.pixels.size(), size_t{image.width} * image.height * 4);
     expect_quadrants(image);
 }
@@ -198,8 +200,9 @@ INSTANTIATE_TEST_SUITE_P(Targets, JpegScaledDecode,
                          testing::Values(ScaleCase{0, 0, 64, 48},      // full size
                                          ScaleCase{8, 6, 8, 6},        // 1/8 exactly
                                          ScaleCase{10, 10, 16, 12},    // 1/8 too small, 1/4 fits
-                                         ScaleCase{9, 2, 16, 12},      // width decides
-                                         ScaleCase{2, 40, 56, 42},     // 7/8 for a height of 40
+                                         ScaleCase{9, 2, 8, 6},        // the box fit is 3x2
+                                         ScaleCase{2, 40, 8, 6},       // the box fit is 2x2
+                                         ScaleCase{56, 0, 56, 42},     // 7/8, height unbounded
                                          ScaleCase{64, 48, 64, 48},    // no smaller scale fits
                                          ScaleCase{500, 500, 64, 48})  // target beyond the picture
 );

@@ -1,0 +1,150 @@
+#include "image_decoders/box_shrinker.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace zintara::image {
+namespace {
+
+// Weights are 16-bit fixed point summing to exactly 1 per output pixel. Colour is carried
+// premultiplied by alpha, which is linear, so the two passes can run one after the other.
+constexpr uint32_t kWeightBits = 16;
+constexpr uint64_t kOne = uint64_t{1} << kWeightBits;
+
+// Output pixel d covers source [d * src / dst, (d + 1) * src / dst). Measured in 1/dst of a
+// source pixel every overlap is an integer; cumulative rounding keeps each sum exactly kOne.
+ShrinkAxis make_axis(uint32_t src, uint32_t dst) {
+    ShrinkAxis axis;
+    axis.spans.reserve(dst);
+    for (uint64_t d = 0; d < dst; ++d) {
+        const uint64_t start = d * src;
+        const uint64_t end = start + src;
+        ShrinkSpan span{static_cast<uint32_t>(start / dst), 0, axis.weights.size()};
+        const uint64_t last = (end - 1) / dst;
+        uint64_t covered = 0;
+        uint64_t given = 0;
+        for (uint64_t i = span.first; i <= last; ++i) {
+            covered += std::min(end, (i + 1) * dst) - std::max(start, i * dst);
+            const uint64_t upto = (covered * kOne + src / 2) / src;
+            axis.weights.push_back(static_cast<uint32_t>(upto - given));
+            given = upto;
+        }
+        span.count = static_cast<uint32_t>(last - span.first + 1);
+        axis.spans.push_back(span);
+    }
+    return axis;
+}
+
+// Sums of the vertical pass: alpha is scaled by 2^32 and colour by 2^24, so the straight colour
+// is colour * 2^8 / alpha.
+void store_pixel(const uint64_t* sum, uint8_t* out) {
+    const uint64_t alpha = sum[3];
+    for (int c = 0; c < 3; ++c) {
+        out[c] = alpha == 0 ? 0
+                            : static_cast<uint8_t>(
+                                  std::min<uint64_t>(255, ((sum[c] << 8) + alpha / 2) / alpha));
+    }
+    out[3] = static_cast<uint8_t>(std::min<uint64_t>(255, (alpha + (uint64_t{1} << 31)) >> 32));
+}
+
+uint32_t unbounded_if_zero(uint32_t max) {
+    return max == 0 ? std::numeric_limits<uint32_t>::max() : max;
+}
+
+}  // namespace
+
+ImageSize fit_in_box(ImageSize picture, uint32_t max_width, uint32_t max_height) {
+    const uint64_t w = picture.width, h = picture.height;
+    const uint64_t mw = unbounded_if_zero(max_width), mh = unbounded_if_zero(max_height);
+    if ((w <= mw && h <= mh) || w == 0 || h == 0) return picture;
+    if (w * mh >= h * mw) {  // the width is the tighter side
+        const uint64_t fit_h = std::clamp<uint64_t>((h * mw + w / 2) / w, 1, mh);
+        return {static_cast<uint32_t>(mw), static_cast<uint32_t>(fit_h)};
+    }
+    const uint64_t fit_w = std::clamp<uint64_t>((w * mh + h / 2) / h, 1, mw);
+    return {static_cast<uint32_t>(fit_w), static_cast<uint32_t>(mh)};
+}
+
+BoxShrinker::BoxShrinker(ImageSize source, uint32_t max_width, uint32_t max_height)
+    : source_(source) {
+    const ImageSize fit = fit_in_box(source, max_width, max_height);
+    scales_ = fit.width != source.width || fit.height != source.height;
+    out_.width = fit.width;
+    out_.height = fit.height;
+    out_.pixels.resize(size_t{fit.width} * fit.height * 4);
+    if (!scales_) return;
+    columns_ = make_axis(source.width, fit.width);
+    rows_ = make_axis(source.height, fit.height);
+    row_.resize(size_t{source.width} * 4);
+    shrunk_.resize(size_t{fit.width} * 4);
+    sums_.assign(size_t{fit.width} * 4, 0);
+    next_.assign(size_t{fit.width} * 4, 0);
+}
+
+uint8_t* BoxShrinker::next_row() {
+    if (!scales_) return out_.pixels.data() + size_t{rows_folded_} * out_.width * 4;
+    return row_.data();
+}
+
+// One source row to output width. Per output pixel: premultiplied colour sums scaled by 2^8
+// (sum of w*a*c fits 32 bits because the weights sum to 2^16), and alpha scaled by 2^16.
+void BoxShrinker::shrink_row(const uint8_t* row) {
+    uint32_t* out = shrunk_.data();
+    for (const ShrinkSpan& span : columns_.spans) {
+        const uint8_t* p = row + size_t{span.first} * 4;
+        const uint32_t* w = columns_.weights.data() + span.weights;
+        uint32_t r = 0, g = 0, b = 0, a = 0;
+        for (uint32_t i = 0; i < span.count; ++i, p += 4) {
+            const uint32_t wa = w[i] * p[3];
+            r += wa * p[0];
+            g += wa * p[1];
+            b += wa * p[2];
+            a += wa;
+        }
+        out[0] = (r + 128) >> 8;
+        out[1] = (g + 128) >> 8;
+        out[2] = (b + 128) >> 8;
+        out[3] = a;
+        out += 4;
+    }
+}
+
+void BoxShrinker::store_output_row(uint32_t y) {
+    uint8_t* dst = out_.pixels.data() + size_t{y} * out_.width * 4;
+    for (uint32_t x = 0; x < out_.width; ++x)
+        store_pixel(&sums_[size_t{x} * 4], dst + size_t{x} * 4);
+}
+
+// A source row feeds the output row being summed and, when it straddles their border, the next
+// one too; the output never grows, so no row feeds more than two.
+void BoxShrinker::fold_row() { fold_row(next_row()); }
+
+void BoxShrinker::fold_row(const uint8_t* row) {
+    if (rows_folded_ >= source_.height) return;
+    if (!scales_) {
+        uint8_t* dst = next_row();
+        if (row != dst) std::memcpy(dst, row, size_t{out_.width} * 4);
+        ++rows_folded_;
+        return;
+    }
+    const uint32_t source_row = rows_folded_++;
+    shrink_row(row);
+    const auto add = [this](std::vector<uint64_t>& sums, uint32_t out_row, uint32_t source) {
+        const ShrinkSpan& span = rows_.spans[out_row];
+        if (source < span.first || source - span.first >= span.count) return;
+        const uint64_t weight = rows_.weights[span.weights + (source - span.first)];
+        for (size_t k = 0; k < sums.size(); ++k) sums[k] += weight * shrunk_[k];
+    };
+    add(sums_, out_row_, source_row);
+    if (out_row_ + 1 < out_.height) add(next_, out_row_ + 1, source_row);
+    const ShrinkSpan& span = rows_.spans[out_row_];
+    if (source_row + 1 == span.first + span.count) {
+        store_output_row(out_row_);
+        ++out_row_;
+        sums_.swap(next_);
+        std::fill(next_.begin(), next_.end(), 0);
+    }
+}
+
+}  // namespace zintara::image
