@@ -22,6 +22,7 @@ add_library(zintara_decoders_lib STATIC
     gif.cpp
     webp.cpp
     tiff.cpp
+    tiff_pixels.cpp
     exr.cpp
     exr_header.cpp)
 zintara_strict(zintara_decoders_lib)

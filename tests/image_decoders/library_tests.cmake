@@ -9,7 +9,9 @@ add_executable(library_decoders_test
     library_gif_webp_test.cpp
     library_tiff_exr_test.cpp
     library_failures_test.cpp
-    library_resize_test.cpp)
+    library_resize_test.cpp
+    library_stream_test.cpp
+    hostile_stream_files.cpp)
 zintara_strict(library_decoders_test)
 target_link_libraries(library_decoders_test PRIVATE
     zintara_image_loading

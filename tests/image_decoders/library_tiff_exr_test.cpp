@@ -76,8 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                   EXTRASAMPLE_UNASSALPHA,
                   COMPRESSION_NONE,
                   {200, 100, 50, 128, 9, 9, 9, 0}},
-                 {{200, 100, 50, 128}, {0, 0, 0, 0}},
-                 2},
+                 {{200, 100, 50, 128}, {9, 9, 9, 0}},  // straight alpha comes back exact
+                 0},
         TiffCase{"rgba8_premultiplied",
                  {1,
                   1,
