@@ -52,6 +52,31 @@ uint32_t unbounded_if_zero(uint32_t max) {
     return max == 0 ? std::numeric_limits<uint32_t>::max() : max;
 }
 
+// One source row to output width. Per output pixel: premultiplied colour sums scaled by 2^8
+// (sum of w*a*c fits 32 bits because the weights sum to 2^16), and alpha scaled by 2^16.
+// Opaque RGB rows (3 bytes a pixel) take the same sums with alpha fixed at 255.
+template <bool kOpaqueRgb>
+void shrink_pixels(const uint8_t* row, const ShrinkAxis& columns, uint32_t* out) {
+    constexpr size_t kStep = kOpaqueRgb ? 3 : 4;
+    for (const ShrinkSpan& span : columns.spans) {
+        const uint8_t* p = row + size_t{span.first} * kStep;
+        const uint32_t* w = columns.weights.data() + span.weights;
+        uint32_t r = 0, g = 0, b = 0, a = 0;
+        for (uint32_t i = 0; i < span.count; ++i, p += kStep) {
+            const uint32_t wa = w[i] * (kOpaqueRgb ? 255u : p[3]);
+            r += wa * p[0];
+            g += wa * p[1];
+            b += wa * p[2];
+            a += wa;
+        }
+        out[0] = (r + 128) >> 8;
+        out[1] = (g + 128) >> 8;
+        out[2] = (b + 128) >> 8;
+        out[3] = a;
+        out += 4;
+    }
+}
+
 }  // namespace
 
 ImageSize fit_in_box(ImageSize picture, uint32_t max_width, uint32_t max_height) {
@@ -87,29 +112,6 @@ uint8_t* BoxShrinker::next_row() {
     return row_.data();
 }
 
-// One source row to output width. Per output pixel: premultiplied colour sums scaled by 2^8
-// (sum of w*a*c fits 32 bits because the weights sum to 2^16), and alpha scaled by 2^16.
-void BoxShrinker::shrink_row(const uint8_t* row) {
-    uint32_t* out = shrunk_.data();
-    for (const ShrinkSpan& span : columns_.spans) {
-        const uint8_t* p = row + size_t{span.first} * 4;
-        const uint32_t* w = columns_.weights.data() + span.weights;
-        uint32_t r = 0, g = 0, b = 0, a = 0;
-        for (uint32_t i = 0; i < span.count; ++i, p += 4) {
-            const uint32_t wa = w[i] * p[3];
-            r += wa * p[0];
-            g += wa * p[1];
-            b += wa * p[2];
-            a += wa;
-        }
-        out[0] = (r + 128) >> 8;
-        out[1] = (g + 128) >> 8;
-        out[2] = (b + 128) >> 8;
-        out[3] = a;
-        out += 4;
-    }
-}
-
 void BoxShrinker::store_output_row(uint32_t y) {
     uint8_t* dst = out_.pixels.data() + size_t{y} * out_.width * 4;
     for (uint32_t x = 0; x < out_.width; ++x)
@@ -128,8 +130,29 @@ void BoxShrinker::fold_row(const uint8_t* row) {
         ++rows_folded_;
         return;
     }
+    shrink_pixels<false>(row, columns_, shrunk_.data());
+    fold_shrunk();
+}
+
+void BoxShrinker::fold_rgb_row(const uint8_t* rgb) {
+    if (rows_folded_ >= source_.height) return;
+    if (!scales_) {
+        uint8_t* dst = next_row();
+        for (uint32_t x = 0; x < out_.width; ++x, rgb += 3, dst += 4) {
+            dst[0] = rgb[0];
+            dst[1] = rgb[1];
+            dst[2] = rgb[2];
+            dst[3] = 255;
+        }
+        ++rows_folded_;
+        return;
+    }
+    shrink_pixels<true>(rgb, columns_, shrunk_.data());
+    fold_shrunk();
+}
+
+void BoxShrinker::fold_shrunk() {
     const uint32_t source_row = rows_folded_++;
-    shrink_row(row);
     const auto add = [this](std::vector<uint64_t>& sums, uint32_t out_row, uint32_t source) {
         const ShrinkSpan& span = rows_.spans[out_row];
         if (source < span.first || source - span.first >= span.count) return;

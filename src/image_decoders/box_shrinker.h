@@ -42,10 +42,12 @@ class BoxShrinker {
     void fold_row();
     // Folds a row held elsewhere (width * 4 bytes), sparing the copy into next_row().
     void fold_row(const uint8_t* row);
+    // Folds an opaque row of 8-bit RGB (width * 3 bytes), as if its alpha were 255.
+    void fold_rgb_row(const uint8_t* rgb);
     RgbaImage finish() { return std::move(out_); }
 
   private:
-    void shrink_row(const uint8_t* row);
+    void fold_shrunk();  // adds the row in shrunk_ to the output rows it covers
     void store_output_row(uint32_t y);
 
     ImageSize source_;

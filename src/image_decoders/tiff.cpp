@@ -266,9 +266,75 @@ bool open_plane_readers(Opened& first, uint32_t planes, uint64_t memory_cap,
     return true;
 }
 
+// Converts one row (a pointer per plane) and folds it; plain 8-bit RGB needs no conversion.
+class RowFolder {
+  public:
+    RowFolder(const TiffPixelLayout& layout, ImageSize size, const DecodeRequest& request)
+        : converter_(layout),
+          plain_rgb_(layout.colour == TiffColour::Rgb && layout.bits == 8 && layout.samples == 3 &&
+                     !layout.separate_planes),
+          width_(size.width),
+          shrinker_(size, request.target_width, request.target_height) {}
+
+    void fold(const uint8_t* const* planes) {
+        if (plain_rgb_) return shrinker_.fold_rgb_row(planes[0]);
+        converter_.convert(planes, width_, shrinker_.next_row());
+        shrinker_.fold_row();
+    }
+    RgbaImage finish() { return shrinker_.finish(); }
+
+  private:
+    TiffRowConverter converter_;
+    bool plain_rgb_;
+    uint32_t width_;
+    BoxShrinker shrinker_;
+};
+
+// Strips of a modest size are decoded whole; a strip of many megabytes (often the whole
+// picture in one) is read a row at a time.
+constexpr uint64_t kWholeStripBytes = 4u << 20;
+
+Result<RgbaImage> read_whole_strips(Opened& opened, ImageSize size, const TiffPixelLayout& layout,
+                                    const DecodeRequest& request) {
+    TIFF* tif = opened.tif.get();
+    const uint32_t planes = layout.separate_planes ? layout.samples : 1;
+    uint32_t rows_per_strip = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rows_per_strip);
+    rows_per_strip = std::clamp<uint32_t>(rows_per_strip, 1, size.height);
+    const size_t row_bytes = static_cast<size_t>(TIFFScanlineSize64(tif));
+    const size_t strip_bytes = row_bytes * rows_per_strip;
+    const uint32_t strips_per_plane = (size.height - 1) / rows_per_strip + 1;
+    std::vector<uint8_t> strips(strip_bytes * planes);
+    std::vector<const uint8_t*> plane_rows(planes);
+    RowFolder folder(layout, size, request);
+    for (uint32_t strip = 0; strip < strips_per_plane; ++strip) {
+        const uint32_t top = strip * rows_per_strip;
+        const uint32_t rows = std::min(rows_per_strip, size.height - top);
+        for (uint32_t p = 0; p < planes; ++p) {
+            // A short strip is an error: its missing rows would be left over from the last one.
+            const tmsize_t wanted = static_cast<tmsize_t>(row_bytes * rows);
+            if (TIFFReadEncodedStrip(tif, strip + p * strips_per_plane,
+                                     strips.data() + strip_bytes * p, wanted) != wanted) {
+                return tiff_error(opened, "cannot read a strip");
+            }
+        }
+        for (uint32_t r = 0; r < rows; ++r) {
+            for (uint32_t p = 0; p < planes; ++p) {
+                plane_rows[p] = strips.data() + strip_bytes * p + row_bytes * r;
+            }
+            folder.fold(plane_rows.data());
+        }
+    }
+    return folder.finish();
+}
+
 Result<RgbaImage> read_strips(Opened& opened, ImageSize size, const TiffPixelLayout& layout,
                               const DecodeRequest& request) {
     const uint32_t planes = layout.separate_planes ? layout.samples : 1;
+    const uint64_t strip_bytes = static_cast<uint64_t>(TIFFStripSize64(opened.tif.get()));
+    if (strip_bytes > 0 && strip_bytes * planes <= kWholeStripBytes) {
+        return read_whole_strips(opened, size, layout, request);
+    }
     PlaneReaders readers;
     if (!open_plane_readers(opened, planes, request.memory_cap, readers)) {
         return tiff_error(opened, "cannot open a plane");
@@ -278,8 +344,7 @@ Result<RgbaImage> read_strips(Opened& opened, ImageSize size, const TiffPixelLay
     std::vector<uint8_t> rows(static_cast<size_t>(row_bytes) * planes);
     std::vector<const uint8_t*> plane_rows(planes);
     for (uint32_t p = 0; p < planes; ++p) plane_rows[p] = rows.data() + size_t(row_bytes) * p;
-    const TiffRowConverter converter(layout);
-    BoxShrinker shrinker(size, request.target_width, request.target_height);
+    RowFolder folder(layout, size, request);
     for (uint32_t y = 0; y < size.height; ++y) {
         for (uint32_t p = 0; p < planes; ++p) {
             if (TIFFReadScanline(readers.handles[p], rows.data() + size_t(row_bytes) * p, y,
@@ -287,10 +352,9 @@ Result<RgbaImage> read_strips(Opened& opened, ImageSize size, const TiffPixelLay
                 return tiff_error(opened, "cannot read a row");
             }
         }
-        converter.convert(plane_rows.data(), size.width, shrinker.next_row());
-        shrinker.fold_row();
+        folder.fold(plane_rows.data());
     }
-    return shrinker.finish();
+    return folder.finish();
 }
 
 // A band of tiles is gathered into rows of the picture's width (rounded up to whole tiles),
@@ -318,8 +382,7 @@ Result<RgbaImage> read_tiles(Opened& opened, ImageSize size, const TiffPixelLayo
     std::vector<uint8_t> tile(static_cast<size_t>(tile_bytes));
     std::vector<uint8_t> band(band_row_bytes * tile_height * planes);
     std::vector<const uint8_t*> plane_rows(planes);
-    const TiffRowConverter converter(layout);
-    BoxShrinker shrinker(size, request.target_width, request.target_height);
+    RowFolder folder(layout, size, request);
     for (uint32_t top = 0; top < size.height; top += tile_height) {
         for (uint32_t p = 0; p < planes; ++p) {
             uint8_t* plane_band = band.data() + band_row_bytes * tile_height * p;
@@ -341,11 +404,10 @@ Result<RgbaImage> read_tiles(Opened& opened, ImageSize size, const TiffPixelLayo
             for (uint32_t p = 0; p < planes; ++p) {
                 plane_rows[p] = band.data() + band_row_bytes * (tile_height * p + r);
             }
-            converter.convert(plane_rows.data(), size.width, shrinker.next_row());
-            shrinker.fold_row();
+            folder.fold(plane_rows.data());
         }
     }
-    return shrinker.finish();
+    return folder.finish();
 }
 
 Result<RgbaImage> read_direct(Opened& opened, ImageSize size, const TiffPixelLayout& layout,

@@ -139,7 +139,7 @@ uint8_t to8(uint32_t value, uint32_t max) {
 }
 
 TiffPicture make_tiff(const TiffVariant& v, uint32_t width, uint32_t height,
-                      const std::filesystem::path& folder) {
+                      const std::filesystem::path& folder, uint32_t rows_per_strip = 5) {
     const uint32_t max = v.bits == 16 ? 65535 : (1u << v.bits) - 1;
     const bool palette = v.photometric == PHOTOMETRIC_PALETTE;
     const uint32_t colours = v.photometric == PHOTOMETRIC_RGB ? 3 : 1;
@@ -206,7 +206,7 @@ TiffPicture make_tiff(const TiffVariant& v, uint32_t width, uint32_t height,
         TIFFSetField(tif, TIFFTAG_COLORMAP, map[0].data(), map[1].data(), map[2].data());
     }
     const uint32_t chunk_width = v.tiled ? 16 : width;
-    const uint32_t chunk_height = v.tiled ? 16 : 5;
+    const uint32_t chunk_height = v.tiled ? 16 : rows_per_strip;
     if (v.tiled) {
         TIFFSetField(tif, TIFFTAG_TILEWIDTH, chunk_width);
         TIFFSetField(tif, TIFFTAG_TILELENGTH, chunk_height);
@@ -317,6 +317,20 @@ INSTANTIATE_TEST_SUITE_P(
         TiffVariant{"palette4_tiles", PHOTOMETRIC_PALETTE, 4, 1, 0, false, true, COMPRESSION_NONE},
         TiffVariant{"palette2", PHOTOMETRIC_PALETTE, 2, 1, 0, false, false, COMPRESSION_NONE}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// Strips of several megabytes are read a row at a time, each plane through a reader of its own.
+TEST(TiffStream, OneStripOfTheWholePictureIsReadRowByRow) {
+    zintara::testing::TempFolder dir;
+    for (const bool separate : {false, true}) {
+        const TiffVariant v{"big_strip", PHOTOMETRIC_RGB, 8,     3,
+                            0,           separate,        false, COMPRESSION_LZW};
+        const TiffPicture picture = make_tiff(v, 1500, 1000, dir.path(), 1000);
+        const auto full = decode_tiff(picture.file, {});
+        ASSERT_TRUE(full.ok()) << full.error().message;
+        expect_close(full.value().rgba, picture.expected, 0, separate ? "planes" : "contiguous");
+        expect_streamed_equals_shrunk(Format::Tiff, picture.file, 400, 16384, "big strip");
+    }
+}
 
 // ---- Hostile files ------------------------------------------------------------------------
 
