@@ -54,21 +54,28 @@ uint32_t unbounded_if_zero(uint32_t max) {
 
 // One source row to output width. Per output pixel: premultiplied colour sums scaled by 2^8
 // (sum of w*a*c fits 32 bits because the weights sum to 2^16), and alpha scaled by 2^16.
-// Opaque RGB rows (3 bytes a pixel) take the same sums with alpha fixed at 255.
-template <bool kOpaqueRgb>
+// Opaque RGB (3 bytes a pixel) and grey (1 byte) rows take the same sums with alpha 255.
+enum class RowKind { Rgba, Rgb, Grey };
+
+template <RowKind kKind>
 void shrink_pixels(const uint8_t* row, const ShrinkAxis& columns, uint32_t* out) {
-    constexpr size_t kStep = kOpaqueRgb ? 3 : 4;
+    constexpr size_t kStep = kKind == RowKind::Rgba ? 4 : kKind == RowKind::Rgb ? 3 : 1;
     for (const ShrinkSpan& span : columns.spans) {
         const uint8_t* p = row + size_t{span.first} * kStep;
         const uint32_t* w = columns.weights.data() + span.weights;
         uint32_t r = 0, g = 0, b = 0, a = 0;
         for (uint32_t i = 0; i < span.count; ++i, p += kStep) {
-            const uint32_t wa = w[i] * (kOpaqueRgb ? 255u : p[3]);
-            r += wa * p[0];
-            g += wa * p[1];
-            b += wa * p[2];
+            const uint32_t wa = w[i] * (kKind == RowKind::Rgba ? p[3] : 255u);
+            if constexpr (kKind == RowKind::Grey) {
+                r += wa * p[0];
+            } else {
+                r += wa * p[0];
+                g += wa * p[1];
+                b += wa * p[2];
+            }
             a += wa;
         }
+        if constexpr (kKind == RowKind::Grey) g = b = r;
         out[0] = (r + 128) >> 8;
         out[1] = (g + 128) >> 8;
         out[2] = (b + 128) >> 8;
@@ -130,7 +137,7 @@ void BoxShrinker::fold_row(const uint8_t* row) {
         ++rows_folded_;
         return;
     }
-    shrink_pixels<false>(row, columns_, shrunk_.data());
+    shrink_pixels<RowKind::Rgba>(row, columns_, shrunk_.data());
     fold_shrunk();
 }
 
@@ -147,7 +154,22 @@ void BoxShrinker::fold_rgb_row(const uint8_t* rgb) {
         ++rows_folded_;
         return;
     }
-    shrink_pixels<true>(rgb, columns_, shrunk_.data());
+    shrink_pixels<RowKind::Rgb>(rgb, columns_, shrunk_.data());
+    fold_shrunk();
+}
+
+void BoxShrinker::fold_grey_row(const uint8_t* grey) {
+    if (rows_folded_ >= source_.height) return;
+    if (!scales_) {
+        uint8_t* dst = next_row();
+        for (uint32_t x = 0; x < out_.width; ++x, dst += 4) {
+            dst[0] = dst[1] = dst[2] = grey[x];
+            dst[3] = 255;
+        }
+        ++rows_folded_;
+        return;
+    }
+    shrink_pixels<RowKind::Grey>(grey, columns_, shrunk_.data());
     fold_shrunk();
 }
 

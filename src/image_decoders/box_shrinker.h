@@ -44,6 +44,8 @@ class BoxShrinker {
     void fold_row(const uint8_t* row);
     // Folds an opaque row of 8-bit RGB (width * 3 bytes), as if its alpha were 255.
     void fold_rgb_row(const uint8_t* rgb);
+    // Folds an opaque row of 8-bit grey (width bytes).
+    void fold_grey_row(const uint8_t* grey);
     RgbaImage finish() { return std::move(out_); }
 
   private:

@@ -278,6 +278,11 @@ class RowFolder {
 
     void fold(const uint8_t* const* planes) {
         if (plain_rgb_) return shrinker_.fold_rgb_row(planes[0]);
+        if (converter_.gives_grey()) {
+            grey_.resize(width_);
+            converter_.convert_grey(planes[0], width_, grey_.data());
+            return shrinker_.fold_grey_row(grey_.data());
+        }
         converter_.convert(planes, width_, shrinker_.next_row());
         shrinker_.fold_row();
     }
@@ -288,6 +293,7 @@ class RowFolder {
     bool plain_rgb_;
     uint32_t width_;
     BoxShrinker shrinker_;
+    std::vector<uint8_t> grey_;
 };
 
 // Strips of a modest size are decoded whole; a strip of many megabytes (often the whole

@@ -27,6 +27,13 @@ TiffRowConverter::TiffRowConverter(const TiffPixelLayout& layout) : layout_(layo
         to_8bit_.resize(max_value_ + 1);
         for (uint32_t v = 0; v <= max_value_; ++v) to_8bit_[v] = scale_to_8bit(v, max_value_);
     }
+    grey_only_ = (layout.colour == TiffColour::Grey || layout.colour == TiffColour::GreyInverted) &&
+                 layout.bits <= 8 && layout.samples == 1;
+    if (grey_only_) {
+        for (uint32_t v = 0; v <= max_value_; ++v) {
+            grey_8bit_.push_back(to_8bit_[layout.colour == TiffColour::Grey ? v : max_value_ - v]);
+        }
+    }
     if (layout.colour == TiffColour::Palette) {
         const bool wide = palette_is_16bit(layout.palette);
         for (size_t c = 0; c < 3; ++c) {
@@ -50,6 +57,23 @@ uint32_t TiffRowConverter::sample(const uint8_t* plane, size_t index) const {
             const size_t bit = index * layout_.bits;
             const uint32_t shift = 8 - layout_.bits - static_cast<uint32_t>(bit & 7);
             return (plane[bit >> 3] >> shift) & max_value_;
+        }
+    }
+}
+
+void TiffRowConverter::convert_grey(const uint8_t* row, uint32_t width, uint8_t* grey) const {
+    if (layout_.bits == 8) {
+        for (uint32_t x = 0; x < width; ++x) grey[x] = grey_8bit_[row[x]];
+        return;
+    }
+    // Sub-byte samples: every byte holds 8 / bits of them, from its most significant bit.
+    const uint32_t per_byte = 8 / layout_.bits;
+    uint32_t x = 0;
+    for (const uint8_t* byte = row; x < width; ++byte) {
+        uint32_t shift = 8;
+        for (uint32_t k = 0; k < per_byte && x < width; ++k, ++x) {
+            shift -= layout_.bits;
+            grey[x] = grey_8bit_[(*byte >> shift) & max_value_];
         }
     }
 }
