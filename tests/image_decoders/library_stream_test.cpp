@@ -332,6 +332,21 @@ TEST(TiffStream, OneStripOfTheWholePictureIsReadRowByRow) {
     }
 }
 
+// Photometrics read through libtiff's RGBA reader, a band at a time, still fit the box.
+TEST(TiffStream, CmykGoesThroughTheRgbaReader) {
+    zintara::testing::TempFolder dir;
+    test::TiffSpec spec{37, 23, 4, 8, PHOTOMETRIC_SEPARATED, 0, COMPRESSION_NONE, {}};
+    for (uint32_t i = 0; i < 37 * 23; ++i) {
+        spec.samples.insert(spec.samples.end(), {static_cast<uint8_t>(i % 256), 0, 255, 0});
+    }
+    const ByteVec file = test::encode_tiff(spec, dir.path());
+    const auto full = decode_tiff(file, {});
+    ASSERT_TRUE(full.ok()) << full.error().message;
+    // No black ink: red is what cyan leaves, green full, blue none (full yellow).
+    EXPECT_EQ(test::pixel_at(full.value().rgba, 5, 0), (test::Rgba{250, 255, 0, 255}));
+    expect_streamed_equals_shrunk(Format::Tiff, file, 10, 10, "cmyk");
+}
+
 // ---- Hostile files ------------------------------------------------------------------------
 
 struct HostileCase {
