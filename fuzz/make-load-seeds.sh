@@ -56,6 +56,23 @@ convert base.png hdr.hdr && seed hdr 10 hdr.hdr
 { printf 'farbfeld\x00\x00\x00\x10\x00\x00\x00\x0c'; convert base.png -depth 16 -endian MSB rgba:-; } > ff.ff
 seed farbfeld 12 ff.ff
 
+# Photos that ask to be turned upright: an EXIF orientation in each format that carries one.
+convert base.png -orient left-bottom oriented.tif && seed tiff_oriented 5 oriented.tif
+python3 - <<'PY'
+import struct, zlib
+# A little-endian EXIF block whose first directory holds Orientation = 6.
+exif = b"II*\0" + struct.pack("<IHHHIHHI", 8, 1, 0x0112, 3, 1, 6, 0, 0)
+jpeg = open("jpg.jpg", "rb").read()
+app1 = b"Exif\0\0" + exif
+open("oriented.jpg", "wb").write(jpeg[:2] + b"\xff\xe1" + struct.pack(">H", len(app1) + 2) + app1 + jpeg[2:])
+png = open("png.png", "rb").read()
+chunk = b"eXIf" + exif
+chunk = struct.pack(">I", len(exif)) + chunk + struct.pack(">I", zlib.crc32(chunk))
+open("oriented.png", "wb").write(png[:33] + chunk + png[33:])
+PY
+seed jpeg_oriented 1 oriented.jpg
+seed png_oriented 0 oriented.png
+
 cat > exr.cpp <<'CPP'
 #include <ImfRgbaFile.h>
 #include <vector>

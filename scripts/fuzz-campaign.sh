@@ -6,6 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
 parallel=${2:-2}
+bash "$root/scripts/install-deps.sh" build fuzz
 build="$root/build-fuzz"
 out="$root/artifacts/fuzz"
 

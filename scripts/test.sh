@@ -1,30 +1,32 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test:
+# Installs what is missing, then builds and runs every test, with warnings as errors:
 #   1. unit and UI tests under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   2. end-to-end tests of the real program under Xvfb, as a Wayland client of weston, and
-#      as an installed Debian package (installs and removes it: needs root or sudo; artifacts
-#      in artifacts/);
+#   2. every target built in Release (the optimiser finds warnings the sanitizer build does not),
+#      then end-to-end tests of the real program under Xvfb, as a Wayland client of weston, and
+#      as an installed Debian package (lintian, hardening; installs and removes it: needs root or
+#      sudo; artifacts in artifacts/);
 #   3. every fuzz target briefly over its seeds and known crashers (clang, libFuzzer).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/install-deps.sh" all
 jobs=$(nproc)
 
 echo "== Unit and UI tests (ASan + UBSan)"
 cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DZINTARA_SANITIZE=ON -DZINTARA_BENCH=ON >/dev/null
+      -DZINTARA_SANITIZE=ON -DZINTARA_BENCH=ON -DZINTARA_WERROR=ON >/dev/null
 cmake --build "$root/build-sanitize" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$root/build-sanitize" -LE e2e --output-on-failure -j "$jobs"
 
-echo "== End-to-end tests of the real program"
-cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-# Only what the end-to-end tests run: the program and its desktop files.
-cmake --build "$root/build-release" -j "$jobs" --target zintara zintara_icons
+echo "== Release build of every target, then end-to-end tests of the real program"
+cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZINTARA_BENCH=ON \
+      -DZINTARA_WERROR=ON >/dev/null
+cmake --build "$root/build-release" -j "$jobs"
 ctest --test-dir "$root/build-release" -L e2e --output-on-failure
 
 echo "== Fuzz targets, briefly"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DZINTARA_FUZZ=ON -DZINTARA_SANITIZE=ON -DZINTARA_TESTS=OFF -DZINTARA_BENCH=OFF >/dev/null
+      -DZINTARA_FUZZ=ON -DZINTARA_SANITIZE=ON -DZINTARA_TESTS=OFF -DZINTARA_BENCH=OFF \
+      -DZINTARA_WERROR=ON >/dev/null
 cmake --build "$root/build-fuzz" -j "$jobs"
 ctest --test-dir "$root/build-fuzz" --output-on-failure

@@ -2,11 +2,13 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 
 #include "match_list/match_list.h"
 #include "matching/find_matching.h"
+#include "ui/utf8.h"
 #include "ui/widgets.h"
 
 namespace zintara {
@@ -31,7 +33,7 @@ void folder_row(ui::UiContext& ui, const char* caption, std::optional<std::strin
 
 void search(MyApp& app) {
     app.searched = true;
-    const auto failure = find_matching(*app.path_a, *app.path_b, app.files);
+    const auto failure = find_matching(*app.path_a, *app.path_b, app.files, app.list_folders);
     // The list stays tied to the folders it was found in, whatever is chosen later.
     app.list_path_a = *app.path_a;
     app.list_path_b = *app.path_b;
@@ -51,10 +53,26 @@ void search_row(ui::UiContext& ui, MyApp& app) {
     }
 }
 
+// The last failure, on one line that is there even when empty: a message that appears must
+// never push the list down under the pointer.
 void status_line(ui::UiContext& ui, const std::string& status) {
+    if (status.empty()) {
+        ImGui::Dummy(ImVec2(0.0f, ImGui::GetTextLineHeight()));
+        return;
+    }
+    std::string line = ui::display_text(status);
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
     ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.55f, 0.45f, 1.0f));
-    ui::label(ui, status);
+    ui::label(ui, line);
     ImGui::PopStyleColor();
+}
+
+// Folders chosen since the search do not change the list: say which folders it is from.
+void list_origin_line(ui::UiContext& ui, const MyApp& app) {
+    if (app.path_a == app.list_path_a && app.path_b == app.list_path_b) return;
+    ui::label(ui, ui::display_text("Listed from the last search: " + app.list_path_a + " and " +
+                                   app.list_path_b));
 }
 
 }  // namespace
@@ -63,10 +81,14 @@ void panel_body(ui::UiContext& ui, MyApp& app, const FolderChooser& choose_folde
     folder_row(ui, "Open folder A", app.path_a, choose_folder);
     folder_row(ui, "Open folder B", app.path_b, choose_folder);
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 10.0f);
-    if (app.path_a && app.path_b) search_row(ui, app);
-    if (!app.status.empty()) status_line(ui, app.status);
+    if (!app.path_a || !app.path_b) return;
+    search_row(ui, app);
+    status_line(ui, app.status);
     if (!app.files.empty()) {
-        match_list(ui, app.files, app.list_path_a, app.list_path_b, app.status);
+        list_origin_line(ui, app);
+        const MatchListFolders folders{app.list_path_a, app.list_path_b, app.list_folders};
+        DeletionRecord record{app.status, app.last_removal_time};
+        match_list(ui, app.files, folders, record);
     }
 }
 

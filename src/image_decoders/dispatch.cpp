@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "image_decoders/orientation.h"
 #include "image_decoders/resize.h"
 
 namespace zintara::image {
@@ -10,9 +11,7 @@ namespace {
 
 Error no_decoder() { return Error{ErrorKind::UnsupportedFormat, "no decoder for this format"}; }
 
-}  // namespace
-
-Result<ImageSize> probe(Format format, Bytes data) {
+Result<ImageSize> probe_as_stored(Format format, Bytes data) {
     switch (format) {
         case Format::Png:
             return probe_png(data);
@@ -46,9 +45,7 @@ Result<ImageSize> probe(Format format, Bytes data) {
     return no_decoder();
 }
 
-namespace {
-
-Result<Decoded> decode_full_or_streamed(Format format, Bytes data, const DecodeRequest& request) {
+Result<Decoded> decode_as_stored(Format format, Bytes data, const DecodeRequest& request) {
     switch (format) {
         case Format::Png:
             return decode_png(data, request);
@@ -82,17 +79,40 @@ Result<Decoded> decode_full_or_streamed(Format format, Bytes data, const DecodeR
     return no_decoder();
 }
 
-}  // namespace
-
 // Formats that stream come back already inside the box; the others are shrunk here.
-Result<Decoded> decode(Format format, Bytes data, const DecodeRequest& request) {
-    auto decoded = decode_full_or_streamed(format, data, request);
+Result<Decoded> decode_into_box(Format format, Bytes data, const DecodeRequest& request) {
+    auto decoded = decode_as_stored(format, data, request);
     if (!decoded || (request.target_width == 0 && request.target_height == 0)) return decoded;
     RgbaImage& rgba = decoded.value().rgba;
     const uint32_t unbounded = UINT32_MAX;
     rgba =
         downscale_to_fit(std::move(rgba), request.target_width ? request.target_width : unbounded,
                          request.target_height ? request.target_height : unbounded);
+    return decoded;
+}
+
+}  // namespace
+
+// Sizes and pixels as the picture is meant to be seen: turned by its EXIF orientation.
+Result<ImageSize> probe(Format format, Bytes data) {
+    auto size = probe_as_stored(format, data);
+    if (size && swaps_axes(read_orientation(format, data))) {
+        std::swap(size.value().width, size.value().height);
+    }
+    return size;
+}
+
+// The picture is shrunk in its stored axes (the box turned with it), then turned upright.
+Result<Decoded> decode(Format format, Bytes data, const DecodeRequest& request) {
+    const Orientation orientation = read_orientation(format, data);
+    const bool swap = swaps_axes(orientation);
+    DecodeRequest stored_request = request;  // the box, in the stored picture's axes
+    if (swap) std::swap(stored_request.target_width, stored_request.target_height);
+    auto decoded = decode_into_box(format, data, stored_request);
+    if (!decoded) return decoded;
+    Decoded& picture = decoded.value();
+    picture.rgba = apply_orientation(std::move(picture.rgba), orientation);
+    if (swap) std::swap(picture.size.width, picture.size.height);
     return decoded;
 }
 

@@ -23,6 +23,8 @@ Result<ImageSize> probe_webp(Bytes data);
 Result<Decoded> decode_webp(Bytes data, const DecodeRequest& request);  // first frame
 Result<ImageSize> probe_tiff(Bytes data);
 Result<Decoded> decode_tiff(Bytes data, const DecodeRequest& request);
+// The first directory's Orientation tag (1..8), or 1 when it is missing or unreadable.
+unsigned tiff_orientation(Bytes data);
 Result<ImageSize> probe_exr(Bytes data);
 Result<Decoded> decode_exr(Bytes data, const DecodeRequest& request);
 

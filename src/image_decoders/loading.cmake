@@ -3,7 +3,10 @@
 add_library(zintara_image_loading STATIC
     file_type.cpp
     dispatch.cpp
+    orientation.cpp
     resize.cpp)
 zintara_strict(zintara_image_loading)
 target_include_directories(zintara_image_loading PUBLIC ${PROJECT_SOURCE_DIR}/src)
+pkg_check_modules(ZT_EXIF REQUIRED IMPORTED_TARGET libexif)
 target_link_libraries(zintara_image_loading PUBLIC zintara_decoders_lib zintara_decoders_own)
+target_link_libraries(zintara_image_loading PRIVATE PkgConfig::ZT_EXIF)

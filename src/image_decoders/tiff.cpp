@@ -185,16 +185,14 @@ std::optional<Error> check_data_suffices(TIFF* tif, uint64_t file_size, uint64_t
 std::optional<TiffPixelLayout> direct_layout(TIFF* tif) {
     uint16_t photometric = 0;
     uint16_t bits = 1, samples = 1, format = SAMPLEFORMAT_UINT, planar = PLANARCONFIG_CONTIG;
-    uint16_t orientation = ORIENTATION_TOPLEFT, compression = COMPRESSION_NONE;
+    uint16_t compression = COMPRESSION_NONE;
     if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) return std::nullopt;
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-    if (format != SAMPLEFORMAT_UINT || orientation != ORIENTATION_TOPLEFT ||
-        compression == COMPRESSION_OJPEG ||
+    if (format != SAMPLEFORMAT_UINT || compression == COMPRESSION_OJPEG ||
         (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16)) {
         return std::nullopt;
     }
@@ -461,8 +459,9 @@ struct RgbaReader {
     }
 };
 
-// libtiff's RGBA reader, a band of strips or tiles at a time. It flips pictures stored in
-// another orientation only within what one call reads, so those are read whole.
+// libtiff's RGBA reader, a band of strips or tiles at a time. Asked for the file's own
+// orientation it never flips, so rows come back as stored (the dispatch turns the picture
+// upright) and every picture can be read in bands.
 Result<RgbaImage> read_through_rgba(Opened& opened, ImageSize size, const DecodeRequest& request) {
     TIFF* tif = opened.tif.get();
     char reason[1024] = "";
@@ -471,26 +470,21 @@ Result<RgbaImage> read_through_rgba(Opened& opened, ImageSize size, const Decode
         return invalid_data(std::string("TIFF: ") + reason);
     }
     reader.begun = true;
-    reader.image.req_orientation = ORIENTATION_TOPLEFT;
+    reader.image.req_orientation = reader.image.orientation;
     if (reader.image.width != size.width || reader.image.height != size.height) {
         return invalid_data("TIFF: inconsistent size");
     }
-    uint16_t orientation = ORIENTATION_TOPLEFT;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
-    uint32_t band = size.height;
-    if (orientation == ORIENTATION_TOPLEFT) {
-        uint32_t chunk_rows = 0;
-        if (!(TIFFIsTiled(tif) ? TIFFGetField(tif, TIFFTAG_TILELENGTH, &chunk_rows)
-                               : TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &chunk_rows)) ||
-            chunk_rows == 0) {
-            chunk_rows = size.height;
-        }
-        // Whole strips or tiles per band, as the reader decodes each one it touches afresh.
-        const uint64_t rows_in_budget =
-            std::max<uint64_t>(1, kRgbaBandBytes / (uint64_t{size.width} * 4));
-        band = static_cast<uint32_t>(std::min<uint64_t>(
-            size.height, std::max<uint64_t>(chunk_rows, rows_in_budget / chunk_rows * chunk_rows)));
+    uint32_t chunk_rows = 0;
+    if (!(TIFFIsTiled(tif) ? TIFFGetField(tif, TIFFTAG_TILELENGTH, &chunk_rows)
+                           : TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &chunk_rows)) ||
+        chunk_rows == 0) {
+        chunk_rows = size.height;
     }
+    // Whole strips or tiles per band, as the reader decodes each one it touches afresh.
+    const uint64_t rows_in_budget =
+        std::max<uint64_t>(1, kRgbaBandBytes / (uint64_t{size.width} * 4));
+    const uint32_t band = static_cast<uint32_t>(std::min<uint64_t>(
+        size.height, std::max<uint64_t>(chunk_rows, rows_in_budget / chunk_rows * chunk_rows)));
     const bool premultiplied = output_is_premultiplied(reader.image);
     std::vector<uint32_t> raster(size_t{size.width} * band);
     BoxShrinker shrinker(size, request.target_width, request.target_height);
@@ -515,6 +509,14 @@ Result<ImageSize> probe_tiff(Bytes data) {
     Opened opened{{data}, {}, {}};
     if (!open(opened, kMemoryCap)) return tiff_error(opened, "not a TIFF file");
     return read_size(opened);
+}
+
+unsigned tiff_orientation(Bytes data) {
+    Opened opened{{data}, {}, {}};
+    if (!open(opened, kMemoryCap)) return 1;
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    if (!TIFFGetField(opened.tif.get(), TIFFTAG_ORIENTATION, &orientation)) return 1;
+    return orientation;
 }
 
 Result<Decoded> decode_tiff(Bytes data, const DecodeRequest& request) {

@@ -7,8 +7,8 @@
 
 namespace zintara {
 
-void match_list(ui::UiContext& ui, std::vector<File>& files, const std::string& path_a,
-                const std::string& path_b, std::string& status) {
+void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFolders& folders,
+                DeletionRecord& record) {
     if (files.empty()) return;
     // The frame: the style's outline and rounding, no fill, 6 points inside. It is also the
     // scroll area, and it takes all the room left in the panel.
@@ -19,7 +19,6 @@ void match_list(ui::UiContext& ui, std::vector<File>& files, const std::string& 
     ImGui::PopStyleColor();
     ImGui::PopStyleVar(2);
     if (open) {
-        const MatchListFolders folders{path_a, path_b};
         // Every row has the same height, so counting rows by it keeps the scroll bar true.
         ImGuiListClipper clipper;
         clipper.Begin(static_cast<int>(files.size()), match_row_pitch());
@@ -28,7 +27,7 @@ void match_list(ui::UiContext& ui, std::vector<File>& files, const std::string& 
                 // A row may have removed its entry: read the length again every time.
                 if (static_cast<size_t>(i) >= files.size()) break;
                 const File pair = files[static_cast<size_t>(i)];
-                match_row(ui, files, folders, pair, status);
+                match_row(ui, files, folders, pair, record);
                 ui::separator(ui);
             }
         }

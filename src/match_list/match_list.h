@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "match_list/match_row.h"
 #include "matching/file.h"
 #include "ui/ui_context.h"
 
 namespace zintara {
 
-// Lays out only the rows in view. `path_a`/`path_b` are the folders the list was found in.
-void match_list(ui::UiContext& ui, std::vector<File>& files, const std::string& path_a,
-                const std::string& path_b, std::string& status);
+// Lays out only the rows in view. `folders` are those the list was found in.
+void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFolders& folders,
+                DeletionRecord& record);
 
 }  // namespace zintara

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "match_list/delete_side.h"
+#include "match_list/press_gate.h"
 #include "preview/show_preview.h"
 #include "ui/utf8.h"
 #include "ui/widgets.h"
@@ -26,7 +27,7 @@ void remove_pair(std::vector<File>& files, const std::string& name) {
 }
 
 void side_line(ui::UiContext& ui, Side side, std::vector<File>& files,
-               const MatchListFolders& folders, const File& pair, std::string& status) {
+               const MatchListFolders& folders, const File& pair, DeletionRecord& record) {
     const bool a = side == Side::A;
     ImGui::AlignTextToFramePadding();  // labels on the same baseline as the button's caption
     ui::label(ui, a ? "A:" : "B:");
@@ -36,16 +37,20 @@ void side_line(ui::UiContext& ui, Side side, std::vector<File>& files,
     ui::label(ui, a ? pair.date_a : pair.date_b);
     ImGui::SameLine(0.0f, ImGui::GetStyle().ItemSpacing.x + 75.0f);
     if (!ui::button(ui, a ? "Remove from A" : "Remove from B")) return;
+    if (!press_was_aimed(facts_of_last_press(), record.last_removal_time)) return;
 
-    const std::string& folder = a ? folders.path_a : folders.path_b;
-    const std::string& other = a ? folders.path_b : folders.path_a;
-    if (const auto failure = delete_side(folder, other, pair.name)) {
+    const ListedSide side_a{"folder A", folders.path_a, folders.searched.a, pair.entry_a};
+    const ListedSide side_b{"folder B", folders.path_b, folders.searched.b, pair.entry_b};
+    const auto failure =
+        a ? delete_side(pair.name, side_a, side_b) : delete_side(pair.name, side_b, side_a);
+    if (failure) {
         std::cerr << *failure << '\n';
-        status = *failure;
+        record.status = *failure;
         return;
     }
     remove_pair(files, pair.name);
-    status.clear();
+    record.last_removal_time = ImGui::GetTime();
+    record.status.clear();
 }
 
 float side_block_height() {
@@ -62,7 +67,7 @@ float match_row_pitch() {
 }
 
 void match_row(ui::UiContext& ui, std::vector<File>& files, const MatchListFolders& folders,
-               const File& pair, std::string& status) {
+               const File& pair, DeletionRecord& record) {
     // Identities from the name: unique in the list, and stable when rows above are removed.
     ImGui::PushID(pair.name.data(), pair.name.data() + pair.name.size());
     const float top = ImGui::GetCursorPosY();
@@ -72,16 +77,17 @@ void match_row(ui::UiContext& ui, std::vector<File>& files, const MatchListFolde
     ui::label(ui, ui::display_text(pair.name));
     if (ImGui::IsItemHovered()) {
         ImGui::BeginTooltip();
-        show_preview(ui, full_path(folders.path_a, pair.name), full_path(folders.path_b, pair.name));
+        show_preview(ui, full_path(folders.path_a, pair.name),
+                     full_path(folders.path_b, pair.name));
         ImGui::EndTooltip();
     }
     ImGui::SameLine(0.0f, ImGui::GetStyle().ItemSpacing.x + 10.0f);
     ImGui::SetCursorPosY(top);
 
     ImGui::BeginGroup();
-    side_line(ui, Side::A, files, folders, pair, status);
+    side_line(ui, Side::A, files, folders, pair, record);
     ui::separator(ui);
-    side_line(ui, Side::B, files, folders, pair, status);
+    side_line(ui, Side::B, files, folders, pair, record);
     ImGui::EndGroup();
     ImGui::PopID();
 }

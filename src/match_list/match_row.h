@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "matching/file.h"
+#include "matching/find_matching.h"
 #include "ui/ui_context.h"
 
 namespace zintara {
@@ -13,12 +14,20 @@ namespace zintara {
 struct MatchListFolders {
     const std::string& path_a;  // the folders the list was found in
     const std::string& path_b;
+    const SearchedFolders& searched;  // what those paths led to at the search
 };
 
-// Draws `pair` (a copy, so the row can finish after its entry left `files`). A pressed button
-// deletes that side's file; on success the pair leaves `files`, on failure `status` says why.
+// What deletions leave for the rest of the window and for later presses.
+struct DeletionRecord {
+    std::string& status;        // the last failure, shown under the search row
+    double& last_removal_time;  // toolkit time of the last removal from the list
+};
+
+// Draws `pair` (a copy, so the row can finish after its entry left `files`). A press aimed at a
+// Remove button deletes that side's file; on success the pair leaves `files`, on failure the
+// status says why.
 void match_row(ui::UiContext& ui, std::vector<File>& files, const MatchListFolders& folders,
-               const File& pair, std::string& status);
+               const File& pair, DeletionRecord& record);
 
 // The height every row takes, separator below it included, in the current style.
 float match_row_pitch();

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 #include <unordered_set>
 
@@ -19,9 +21,21 @@ bool is_directory(const std::string& path) {
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// The entry's own status (a link's, not its target's); false if it cannot be read.
-bool read_status(int folder_fd, const std::string& name, struct stat& status) {
-    return fstatat(folder_fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+// The entry's own status (a link's, not its target's); false if it cannot be read. The first
+// failure other than the entry having vanished becomes `problem`, naming the folder.
+bool read_status(int folder_fd, const std::string& name, const char* folder_label,
+                 struct stat& status, std::optional<std::string>& problem) {
+    if (fstatat(folder_fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) return true;
+    if (errno != ENOENT && !problem) {
+        problem =
+            std::string("Cannot read entries in ") + folder_label + ": " + std::strerror(errno);
+    }
+    return false;
+}
+
+FolderIdentity identity_of_open_folder(int fd) {
+    struct stat status {};
+    return fstat(fd, &status) == 0 ? folder_identity(status) : FolderIdentity{};
 }
 
 uint64_t whole_kib(off_t bytes) { return static_cast<uint64_t>(bytes) >> 10; }
@@ -30,7 +44,14 @@ uint64_t whole_kib(off_t bytes) { return static_cast<uint64_t>(bytes) >> 10; }
 
 std::optional<std::string> find_matching(const std::string& path_a, const std::string& path_b,
                                          std::vector<File>& files) {
+    SearchedFolders unused;
+    return find_matching(path_a, path_b, files, unused);
+}
+
+std::optional<std::string> find_matching(const std::string& path_a, const std::string& path_b,
+                                         std::vector<File>& files, SearchedFolders& searched) {
     files.clear();
+    searched = SearchedFolders{};
     if (!is_directory(path_a)) return "Path A isn't a directory";
     if (!is_directory(path_b)) return "Path B isn't a directory";
 
@@ -38,6 +59,9 @@ std::optional<std::string> find_matching(const std::string& path_a, const std::s
     if (!folder_a.ok()) return "Cannot list folder A: " + folder_a.error();
     const FolderListing folder_b(path_b);
     if (!folder_b.ok()) return "Cannot list folder B: " + folder_b.error();
+    // The listed folders themselves: their paths may lead elsewhere later.
+    searched.a = identity_of_open_folder(folder_a.fd());
+    searched.b = identity_of_open_folder(folder_b.fd());
 
     // An index over folder A's names keeps pairing linear in the number of entries.
     const std::unordered_set<std::string_view> names_a(folder_a.names().begin(),
@@ -47,24 +71,26 @@ std::optional<std::string> find_matching(const std::string& path_a, const std::s
         if (names_a.contains(name)) shared.push_back(&name);
     }
 
+    std::optional<std::string> problem;
     files.reserve(shared.size());
     for (const std::string* name : shared) {
         struct stat status_a {};
         struct stat status_b {};
-        if (!read_status(folder_a.fd(), *name, status_a) ||
-            !read_status(folder_b.fd(), *name, status_b)) {
-            continue;  // vanished since the listing
+        if (!read_status(folder_a.fd(), *name, "folder A", status_a, problem) ||
+            !read_status(folder_b.fd(), *name, "folder B", status_b, problem)) {
+            continue;
         }
         // A name that became a directory since the listing is no pair either.
         if (S_ISDIR(status_a.st_mode) || S_ISDIR(status_b.st_mode)) continue;
         files.push_back(
             File{*name, whole_kib(status_a.st_size), format_local_time(status_a.st_mtim.tv_sec),
-                 whole_kib(status_b.st_size), format_local_time(status_b.st_mtim.tv_sec)});
+                 whole_kib(status_b.st_size), format_local_time(status_b.st_mtim.tv_sec),
+                 entry_identity(status_a), entry_identity(status_b)});
     }
     // std::string compares as unsigned bytes, a proper prefix first.
     std::sort(files.begin(), files.end(),
               [](const File& left, const File& right) { return left.name < right.name; });
-    return std::nullopt;
+    return problem;
 }
 
 }  // namespace zintara

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "matching/entry_identity.h"
 #include "matching/file.h"
 
 namespace zintara {
@@ -14,9 +15,20 @@ namespace zintara {
 //
 // `files` is emptied first and then holds exactly the pairs found. Returns a message when the
 // search could not run: "Path A isn't a directory", "Path B isn't a directory", or a folder
-// that could not be listed; `files` stays empty then. An entry whose status cannot be read
-// (it vanished meanwhile) is left out.
+// that could not be listed; `files` stays empty then. An entry that vanished meanwhile is left
+// out quietly; one whose status cannot be read for another reason is left out too, and the
+// message names its folder and the system's reason (the pairs that could be read stay).
 std::optional<std::string> find_matching(const std::string& path_a, const std::string& path_b,
                                          std::vector<File>& files);
+
+// The folders the paths led to when they were listed.
+struct SearchedFolders {
+    FolderIdentity a;
+    FolderIdentity b;
+};
+
+// The same search, also telling which folders it listed.
+std::optional<std::string> find_matching(const std::string& path_a, const std::string& path_b,
+                                         std::vector<File>& files, SearchedFolders& searched);
 
 }  // namespace zintara

@@ -18,11 +18,12 @@ bool is_dot_or_dot_dot(const char* name) {
 
 // The entry's own type: from the listing where the file system tells it, otherwise from its
 // status without following links. An entry that vanished meanwhile counts as a directory, so
-// it is left out.
+// it is left out; one whose status cannot be read for another reason is kept, so the search
+// that reads its status reports why.
 bool is_directory_entry(int folder_fd, const dirent& entry) {
     if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
     struct stat status {};
-    if (fstatat(folder_fd, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) return true;
+    if (fstatat(folder_fd, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
     return S_ISDIR(status.st_mode);
 }
 

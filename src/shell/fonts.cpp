@@ -7,6 +7,8 @@
 #include <iterator>
 #include <unordered_map>
 
+#include "shell/lent_glyphs.h"
+
 namespace zintara::shell {
 
 namespace {
@@ -22,18 +24,23 @@ struct PatternDeleter {
     void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
 };
 
-// Only outline fonts the toolkit's rasteriser can load; colour emoji fonts hold bitmaps.
-bool is_usable(FcPattern* font) {
+// TrueType and OpenType files with a known coverage; other formats (bitmap PCF, Type 1) are
+// left to programs that draw them.
+bool is_font_file(FcPattern* font) {
     FcChar8* format = nullptr;
     if (FcPatternGetString(font, FC_FONTFORMAT, 0, &format) != FcResultMatch) return false;
     const auto* name = reinterpret_cast<const char*>(format);
     if (std::strcmp(name, "TrueType") != 0 && std::strcmp(name, "CFF") != 0) return false;
-    FcBool color = FcFalse;
-    if (FcPatternGetBool(font, FC_COLOR, 0, &color) == FcResultMatch && color) return false;
     FcChar8* file = nullptr;
     FcCharSet* charset = nullptr;
     return FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch &&
            FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) == FcResultMatch;
+}
+
+// Colour emoji fonts hold bitmaps or layers the toolkit's own rasteriser cannot draw.
+bool is_colour(FcPattern* font) {
+    FcBool color = FcFalse;
+    return FcPatternGetBool(font, FC_COLOR, 0, &color) == FcResultMatch && color;
 }
 
 // Sorted, inclusive ranges terminated by 0, from ascending codepoints.
@@ -58,6 +65,10 @@ struct FontFamily::State {
     std::vector<FontFace> faces;
     std::vector<FcCharSet*> coverage;  // borrowed from `sorted`, one per face
     std::unordered_map<char32_t, int> fallback_for;
+    // Every face, colour ones too, in fontconfig's order, for glyphs drawn without the toolkit.
+    std::vector<FontFace> all_faces;
+    std::vector<FcCharSet*> all_coverage;
+    std::vector<bool> all_colour;
 };
 
 FontFamily::FontFamily(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -81,14 +92,19 @@ image::Result<FontFamily> FontFamily::find(const std::string& generic_name) {
 
     for (int i = 0; i < state->sorted->nfont; ++i) {
         FcPattern* font = state->sorted->fonts[i];
-        if (!is_usable(font)) continue;
+        if (!is_font_file(font)) continue;
         FcChar8* file = nullptr;
         int index = 0;
         FcCharSet* charset = nullptr;
         FcPatternGetString(font, FC_FILE, 0, &file);
         FcPatternGetInteger(font, FC_INDEX, 0, &index);
         FcPatternGetCharSet(font, FC_CHARSET, 0, &charset);
-        state->faces.push_back(FontFace{reinterpret_cast<const char*>(file), index});
+        FontFace face{reinterpret_cast<const char*>(file), index};
+        state->all_faces.push_back(face);
+        state->all_coverage.push_back(charset);
+        state->all_colour.push_back(is_colour(font));
+        if (is_colour(font)) continue;
+        state->faces.push_back(std::move(face));
         state->coverage.push_back(charset);
     }
     if (state->faces.empty()) return font_error("no outline font for '" + generic_name + "'");
@@ -110,6 +126,20 @@ int FontFamily::face_for(char32_t c) {
     }
     state_->fallback_for.emplace(c, found);
     return found;
+}
+
+std::vector<const FontFace*> FontFamily::all_faces_with(char32_t c) const {
+    std::vector<const FontFace*> out;
+    // Colour faces first: emoji are shown in colour wherever a colour font has them, as the
+    // desktop's own text rendering does.
+    for (const bool colour : {true, false}) {
+        for (size_t i = 0; i < state_->all_coverage.size(); ++i) {
+            if (state_->all_colour[i] == colour && FcCharSetHasChar(state_->all_coverage[i], c)) {
+                out.push_back(&state_->all_faces[i]);
+            }
+        }
+    }
+    return out;
 }
 
 FontCatalog::FontCatalog(FontFamily body_family, FontFamily monospace_family)
@@ -182,6 +212,12 @@ image::Result<FontSet> build_fonts(ImFontAtlas& atlas, FontCatalog& catalog,
     if (set.monospace == nullptr) {
         return font_error("cannot load " + catalog.monospace.faces()[0].path);
     }
+    LentGlyphs lent;
+    lent.add(atlas, set.body, catalog.body, glyphs.lent(), kBodyFontPoints * pixel_scale);
+    lent.add(atlas, set.monospace, catalog.monospace, glyphs.lent(),
+             kMonospaceFontPoints * pixel_scale);
+    if (!atlas.Build()) return font_error("the font atlas cannot be built");
+    lent.paint(atlas);
     return set;
 }
 

@@ -24,7 +24,8 @@ struct FontFace {
 };
 
 // A generic family ("sans-serif", "monospace") as fontconfig resolves it: the main face, then
-// in fontconfig's order of preference the faces that can stand in for characters it lacks.
+// in fontconfig's order of preference the outline faces that can stand in for characters it
+// lacks.
 class FontFamily {
   public:
     static image::Result<FontFamily> find(const std::string& generic_name);
@@ -36,6 +37,9 @@ class FontFamily {
     const std::vector<FontFace>& faces() const;  // faces()[0] is the main face
     // Index into faces() of the face that draws `c`, or -1 when no installed font has it.
     int face_for(char32_t c);
+    // Every face that has `c`: colour emoji fonts (which faces() leaves out: the toolkit cannot
+    // draw them), then the others, each in fontconfig's order. Empty when no font has it.
+    std::vector<const FontFace*> all_faces_with(char32_t c) const;
 
   private:
     struct State;
@@ -67,10 +71,11 @@ struct FontSet {
     std::deque<std::vector<ImWchar>> ranges;
 };
 
-// Clears `atlas` and adds the body font (the default, added first) and the monospace font,
-// rasterised at `pixel_scale` pixels per point. Each gets every character of `glyphs` that some
-// installed font has; characters its main face lacks are merged in from fallback faces. Then
-// call atlas.Build() (or let the renderer upload it), and set io.FontGlobalScale to
+// Clears `atlas`, adds the body font (the default, added first) and the monospace font,
+// rasterised at `pixel_scale` pixels per point, and builds it. Each gets every character of
+// `glyphs` that some installed font has: characters its main face lacks are merged in from
+// fallback faces, and those under lent codes are drawn into the built atlas. Do not Build() it
+// again (that would drop them); the renderer uploads it as it is. Set io.FontGlobalScale to
 // 1 / pixel_scale so text is measured in points.
 image::Result<FontSet> build_fonts(ImFontAtlas& atlas, FontCatalog& catalog,
                                    const ui::GlyphSet& glyphs, float pixel_scale);

@@ -7,14 +7,16 @@
 #include <imgui_impl_sdl.h>
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "shell/blocked_frame.h"
+#include "shell/desktop_display.h"
 #include "shell/fonts.h"
 #include "shell/gl_texture_registry.h"
 #include "shell/gl_window.h"
+#include "shell/input_feed.h"
 #include "shell/x11_window_loss.h"
 
 namespace zintara::shell {
@@ -39,17 +41,11 @@ class OnExit {
     Fn fn_;
 };
 
-bool is_close_request(const SDL_Event& event, SDL_Window* window) {
-    if (event.type == SDL_QUIT || is_window_destroyed(event)) return true;
-    return event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
-           event.window.windowID == SDL_GetWindowID(window);
-}
-
 // Everything one frame needs, between set-up and tear-down.
 class Session {
   public:
     Session(GlWindow& window, FontCatalog& catalog, App& app)
-        : window_(window), catalog_(catalog), app_(app) {}
+        : window_(window), catalog_(catalog), app_(app), input_(window.window_units_per_point()) {}
     ~Session() { ImGui::GetIO().Fonts->Clear(); }  // the atlas points into fonts_
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -60,6 +56,7 @@ class Session {
     // Rebuilds the atlas when the last frame showed new characters or the scale changed.
     FontUpdate update_fonts();
     void draw_frame();
+    InputFeed& input() { return input_; }
 
   private:
     float current_scale() const;
@@ -68,6 +65,7 @@ class Session {
     GlWindow& window_;
     FontCatalog& catalog_;
     App& app_;
+    InputFeed input_;
     GlTextureRegistry textures_;
     ui::GlyphSet glyphs_;
     FontSet fonts_;
@@ -123,24 +121,15 @@ void Session::convert_to_points(const WindowMetrics& metrics) {
     const float scale =
         metrics.pixels_per_point > 0.0f ? metrics.pixels_per_point : fonts_.pixel_scale;
     io.DisplayFramebufferScale = ImVec2(scale, scale);
-    // The pointer from SDL's own window state rather than the backend's global query, which
-    // on X11 can lag behind pointers moved by other means than XInput (xdotool, remote desktops).
-    int x = 0;
-    int y = 0;
-    SDL_GetMouseState(&x, &y);
-    if (SDL_GetMouseFocus() == window_.window()) {
-        const float units = window_.window_units_per_point();
-        io.MousePos = ImVec2(static_cast<float>(x) / units, static_cast<float>(y) / units);
-    } else {
-        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);  // outside the window: nothing is hovered
-    }
 }
 
 void Session::draw_frame() {
     const WindowMetrics metrics = window_.metrics();
     ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
+    ImGui_ImplSDL2_NewFrame();  // cursor shape; its pointer state is replaced below
     convert_to_points(metrics);
+    // The pointer and buttons as the events of this frame left them, not as they are now.
+    input_.feed(ImGui::GetIO());
     ImGui::NewFrame();
 
     ui::UiContext context{textures_, glyphs_, fonts_.monospace, fonts_.pixel_scale, nullptr};
@@ -171,17 +160,20 @@ int run_loop(Session& session, SDL_Window* window) {
                 return 1;
             }
             if (is_close_request(event, window)) return 0;
-            ImGui_ImplSDL2_ProcessEvent(&event);
+            session.input().push(event);
             frames_due = kSettleFrames;
         }
         while (SDL_PollEvent(&event) != 0) {
             if (is_close_request(event, window)) return 0;
-            ImGui_ImplSDL2_ProcessEvent(&event);
+            session.input().push(event);
             frames_due = kSettleFrames;
         }
         // A hidden window has nothing to show; its next exposure is input and draws again.
-        if ((SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN) == 0) session.draw_frame();
+        const bool shown = (SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN) == 0;
+        if (shown) session.draw_frame();
         --frames_due;
+        // Input left for later frames runs them now, one button change each.
+        if (shown && session.input().pending()) frames_due = kSettleFrames;
         install_window_loss_handler();  // the frame may have started GTK, which takes it over
         switch (session.update_fonts()) {
             case Session::FontUpdate::Unchanged:
@@ -205,8 +197,13 @@ int report_failure(const char* what) {
 int run_app(std::string_view title, const WindowOptions& options,
             const std::function<std::unique_ptr<App>()>& factory) {
     install_window_loss_handler();
+    const bool desktop_only = require_desktop_display();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "zintara: cannot start SDL: %s\n", SDL_GetError());
+        if (desktop_only) {
+            std::fprintf(stderr, "zintara: %s (%s)\n", no_display_message(), SDL_GetError());
+        } else {
+            std::fprintf(stderr, "zintara: cannot start SDL: %s\n", SDL_GetError());
+        }
         return 1;
     }
     OnExit quit_sdl([] { SDL_Quit(); });
@@ -226,6 +223,7 @@ int run_app(std::string_view title, const WindowOptions& options,
         return report_failure("cannot start the toolkit's SDL backend");
     }
     OnExit stop_sdl_backend([] { ImGui_ImplSDL2_Shutdown(); });
+    InputFeed::map_keys(io);  // the same map the backend set: the feed owns the keys now
     if (!ImGui_ImplOpenGL3_Init("#version 150")) {
         return report_failure("cannot start the toolkit's OpenGL backend");
     }
@@ -237,6 +235,8 @@ int run_app(std::string_view title, const WindowOptions& options,
     if (!app) return report_failure("no application to run");
     Session session(*window, catalog.value(), *app);
     if (!session.load_fonts()) return 1;
+    set_blocked_frame_window(window->window());
+    OnExit forget_window([] { set_blocked_frame_window(nullptr); });
     return run_loop(session, window->window());
 }
 

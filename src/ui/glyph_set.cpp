@@ -15,12 +15,38 @@ GlyphSet::GlyphSet() : seen_(kLastCodepoint + 1, false) {
     seen_[kReplacementCharacter] = true;
 }
 
-void GlyphSet::note(std::string_view utf8) {
-    for_each_codepoint(utf8, [this](char32_t c) {
-        if (c > kLastCodepoint || seen_[c]) return;
+bool GlyphSet::needs_lent_code(char32_t codepoint) {
+    return codepoint > kLastCodepoint ||
+           (codepoint >= kFirstLentCode && codepoint <= kLastLentCode);
+}
+
+char32_t GlyphSet::code_for(char32_t c) {
+    if (needs_lent_code(c)) {
+        auto known = lent_code_of_.find(c);
+        if (known != lent_code_of_.end()) return known->second;
+        if (lent_.size() > kLastLentCode - kFirstLentCode) return kReplacementCharacter;
+        const char32_t code = kFirstLentCode + static_cast<char32_t>(lent_.size());
+        lent_.push_back(c);
+        lent_code_of_.emplace(c, code);
+        changed_ = true;
+        return code;
+    }
+    if (!seen_[c]) {
         seen_[c] = true;
         changed_ = true;
-    });
+    }
+    return c;
+}
+
+void GlyphSet::note(std::string_view utf8) {
+    for_each_codepoint(utf8, [this](char32_t c) { code_for(c); });
+}
+
+std::string GlyphSet::drawable(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for_each_codepoint(utf8, [&](char32_t c) { append_utf8(out, code_for(c)); });
+    return out;
 }
 
 bool GlyphSet::take_changed() {
@@ -30,7 +56,8 @@ bool GlyphSet::take_changed() {
 }
 
 bool GlyphSet::contains(char32_t codepoint) const {
-    return codepoint <= kLastCodepoint && seen_[codepoint];
+    if (needs_lent_code(codepoint)) return lent_code_of_.count(codepoint) != 0;
+    return seen_[codepoint];
 }
 
 std::vector<ImWchar> GlyphSet::ranges() const {

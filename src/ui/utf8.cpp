@@ -1,10 +1,22 @@
 #include "ui/utf8.h"
 
+#include <algorithm>
+
+#include "ui/bidi.h"
+
 namespace zintara::ui {
 
 namespace {
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+void append_visual_line(std::string& out, const std::u32string& logical) {
+    for (char32_t c : visual_line(logical)) {
+        if (!is_invisible_format(c)) append_utf8(out, c);
+    }
+}
+
+}  // namespace
 
 void append_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -23,8 +35,6 @@ void append_utf8(std::string& out, char32_t c) {
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
-
-}  // namespace
 
 char32_t next_codepoint(std::string_view text, size_t& pos) {
     const auto lead = static_cast<unsigned char>(text[pos]);
@@ -78,10 +88,25 @@ bool is_valid_utf8(std::string_view text) {
 }
 
 std::string display_text(std::string_view bytes) {
-    if (is_valid_utf8(bytes)) return std::string(bytes);
+    // ASCII is drawn as stored: nothing to reorder, join or replace.
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char byte) {
+        return static_cast<unsigned char>(byte) < 0x80;
+    });
+    if (ascii) return std::string(bytes);
     std::string out;
     out.reserve(bytes.size() + 8);
-    for_each_codepoint(bytes, [&out](char32_t c) { append_utf8(out, c); });
+    // Each line of a name is its own paragraph for the bidirectional algorithm.
+    std::u32string line;
+    for_each_codepoint(bytes, [&](char32_t c) {
+        if (c != U'\n') {
+            line += c;
+            return;
+        }
+        append_visual_line(out, line);
+        out += '\n';
+        line.clear();
+    });
+    append_visual_line(out, line);
     return out;
 }
 

@@ -20,8 +20,12 @@ void for_each_codepoint(std::string_view text, Fn&& fn) {
 
 bool is_valid_utf8(std::string_view text);
 
-// The on-screen form of a byte string: unchanged when valid UTF-8, otherwise with each
-// invalid byte replaced by U+FFFD.
+// The on-screen form of a byte string, as UTF-8 in drawing order: each invalid byte replaced by
+// U+FFFD, each line put in visual order with Arabic joined (see bidi.h), and invisible
+// formatting characters dropped. Only for showing: the bytes themselves stay the name.
 std::string display_text(std::string_view bytes);
+
+// Appends one character (at most U+10FFFF) encoded as UTF-8.
+void append_utf8(std::string& out, char32_t c);
 
 }  // namespace zintara::ui

@@ -19,15 +19,15 @@ void record(UiContext& ui, WidgetKind kind, std::string_view text) {
 }  // namespace
 
 void label(UiContext& ui, std::string_view text) {
-    ui.glyphs.note(text);
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    const std::string shown = ui.glyphs.drawable(text);
+    ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
     record(ui, WidgetKind::Label, text);
 }
 
 void mono_label(UiContext& ui, std::string_view text) {
-    ui.glyphs.note(text);
+    const std::string shown = ui.glyphs.drawable(text);
     if (ui.monospace != nullptr) ImGui::PushFont(ui.monospace);
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
     if (ui.monospace != nullptr) ImGui::PopFont();
     record(ui, WidgetKind::MonoLabel, text);
 }

@@ -133,6 +133,11 @@ TEST_F(PanelTest, ChoosingAFolderAfterASearchKeepsTheListAndItsFolders) {
     EXPECT_EQ(app.files.size(), 1u);
     EXPECT_EQ(app.list_path_b, b.str());
     EXPECT_EQ(app.path_b, other.str());
+    // Said above the list, and gone once the list is from the chosen folders again.
+    const std::string origin = "Listed from the last search: " + a.str() + " and " + b.str();
+    EXPECT_TRUE(ui.find(origin));
+    choose("Open folder B", b.str());
+    EXPECT_FALSE(ui.find(origin));
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ add_executable(library_decoders_test
     library_failures_test.cpp
     library_resize_test.cpp
     library_stream_test.cpp
-    hostile_stream_files.cpp)
+    hostile_stream_files.cpp
+    library_orientation_test.cpp)
 zintara_strict(library_decoders_test)
 target_link_libraries(library_decoders_test PRIVATE
     zintara_image_loading

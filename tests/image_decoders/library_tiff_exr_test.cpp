@@ -24,11 +24,14 @@ ByteVec samples16(std::initializer_list<uint16_t> values) {
     return bytes;
 }
 
+// The layout comes last. With a vector member built after it, GCC 12 at -O3 warns, wrongly, that
+// cleaning up a half-built case (that vector's allocation throwing) reads the layout's samples
+// uninitialised; -O2 and builds without exceptions do not.
 struct TiffCase {
     const char* name;
-    test::TiffSpec layout;
     std::vector<Rgba> expected;
     int tolerance;  // premultiplying on the way in loses a little
+    test::TiffSpec layout;
 };
 
 class TiffDecode : public ::testing::TestWithParam<TiffCase> {};
@@ -60,14 +63,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Three rows with two rows per strip: top-down order across strips.
         TiffCase{"rgb8",
-                 {1, 3, 3, 8, PHOTOMETRIC_RGB, 0, COMPRESSION_NONE, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
                  {{1, 2, 3, 255}, {4, 5, 6, 255}, {7, 8, 9, 255}},
-                 0},
+                 0,
+                 {1, 3, 3, 8, PHOTOMETRIC_RGB, 0, COMPRESSION_NONE, {1, 2, 3, 4, 5, 6, 7, 8, 9}}},
         TiffCase{"rgb8_lzw",
-                 {2, 1, 3, 8, PHOTOMETRIC_RGB, 0, COMPRESSION_LZW, {9, 8, 7, 6, 5, 4}},
                  {{9, 8, 7, 255}, {6, 5, 4, 255}},
-                 0},
+                 0,
+                 {2, 1, 3, 8, PHOTOMETRIC_RGB, 0, COMPRESSION_LZW, {9, 8, 7, 6, 5, 4}}},
         TiffCase{"rgba8_straight",
+                 {{200, 100, 50, 128}, {9, 9, 9, 0}},  // straight alpha comes back exact
+                 0,
                  {2,
                   1,
                   4,
@@ -75,10 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
                   PHOTOMETRIC_RGB,
                   EXTRASAMPLE_UNASSALPHA,
                   COMPRESSION_NONE,
-                  {200, 100, 50, 128, 9, 9, 9, 0}},
-                 {{200, 100, 50, 128}, {9, 9, 9, 0}},  // straight alpha comes back exact
-                 0},
+                  {200, 100, 50, 128, 9, 9, 9, 0}}},
         TiffCase{"rgba8_premultiplied",
+                 {{199, 100, 50, 128}},
+                 1,
                  {1,
                   1,
                   4,
@@ -86,23 +91,23 @@ INSTANTIATE_TEST_SUITE_P(
                   PHOTOMETRIC_RGB,
                   EXTRASAMPLE_ASSOCALPHA,
                   COMPRESSION_NONE,
-                  {100, 50, 25, 128}},
-                 {{199, 100, 50, 128}},
-                 1},
+                  {100, 50, 25, 128}}},
         TiffCase{"rgb16",
-                 {2, 1, 3, 16, PHOTOMETRIC_RGB, 0, COMPRESSION_NONE,
-                  samples16({0x1212, 0xABAB, 0xFFFF, 0, 0x0101, 0x8080})},
                  {{0x12, 0xAB, 0xFF, 255}, {0, 1, 0x80, 255}},
-                 0},
+                 0,
+                 {2, 1, 3, 16, PHOTOMETRIC_RGB, 0, COMPRESSION_NONE,
+                  samples16({0x1212, 0xABAB, 0xFFFF, 0, 0x0101, 0x8080})}},
         TiffCase{"gray8",
-                 {3, 1, 1, 8, PHOTOMETRIC_MINISBLACK, 0, COMPRESSION_NONE, {0, 100, 255}},
                  {{0, 0, 0, 255}, {100, 100, 100, 255}, {255, 255, 255, 255}},
-                 0},
+                 0,
+                 {3, 1, 1, 8, PHOTOMETRIC_MINISBLACK, 0, COMPRESSION_NONE, {0, 100, 255}}},
         TiffCase{"gray16",
-                 {1, 1, 1, 16, PHOTOMETRIC_MINISBLACK, 0, COMPRESSION_NONE, samples16({0x4242})},
                  {{0x42, 0x42, 0x42, 255}},
-                 0},
+                 0,
+                 {1, 1, 1, 16, PHOTOMETRIC_MINISBLACK, 0, COMPRESSION_NONE, samples16({0x4242})}},
         TiffCase{"gray_alpha8",
+                 {{90, 90, 90, 60}},
+                 1,
                  {1,
                   1,
                   2,
@@ -110,9 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                   PHOTOMETRIC_MINISBLACK,
                   EXTRASAMPLE_UNASSALPHA,
                   COMPRESSION_NONE,
-                  {90, 60}},
-                 {{90, 90, 90, 60}},
-                 1}),
+                  {90, 60}}}),
     [](const ::testing::TestParamInfo<TiffCase>& case_info) {
         return std::string(case_info.param.name);
     });

@@ -132,9 +132,50 @@ TEST_F(MatchListTest, AFileDeletedBehindTheProgramsBackIsReportedAndStays) {
     fs::remove(a / "x.png");
     ASSERT_TRUE(ui.click(app, "Remove from A"));
     ui.frame(app);
-    EXPECT_TRUE(ui.find("Failed to delete file: No such file or directory"));
+    EXPECT_TRUE(ui.find("Failed to delete file: x.png from folder A: No such file or directory"));
     EXPECT_EQ(row_names(), (Texts{"x.png", "y.png"}));
     EXPECT_TRUE(ui.find("2 matches"));
+}
+
+// The first click removes row 1 and row 2 moves up under the pointer: the second click of the
+// double-click must not remove it too.
+TEST_F(MatchListTest, ADoubleClickOnRemoveDeletesOneCopy) {
+    search_shared({"1.png", "2.png", "3.png"});
+    ASSERT_TRUE(ui.double_click(app, "Remove from A"));
+    ui.frame(app);
+    EXPECT_EQ(row_names(), (Texts{"2.png", "3.png"}));
+    EXPECT_FALSE(exists_no_follow(a / "1.png"));
+    for (const char* name : {"2.png", "3.png"}) EXPECT_TRUE(exists_no_follow(a / name)) << name;
+    for (const char* name : {"1.png", "2.png", "3.png"}) EXPECT_TRUE(exists_no_follow(b / name));
+}
+
+// The first click fails and its message appears; the list must not move, and the second click
+// must not act on whatever is under the pointer then.
+TEST_F(MatchListTest, ADoubleClickWhereTheCopyVanishedDeletesNothing) {
+    search_shared({"x.png", "y.png"});
+    const auto button_before = ui.find("Remove from A");
+    ASSERT_TRUE(button_before);
+    fs::remove(a / "x.png");
+    ASSERT_TRUE(ui.double_click(app, "Remove from A"));
+    ui.frame(app);
+    EXPECT_TRUE(ui.find("Failed to delete file: x.png from folder A: No such file or directory"));
+    EXPECT_EQ(row_names(), (Texts{"x.png", "y.png"}));
+    for (const auto& file : {a / "y.png", b / "x.png", b / "y.png"}) {
+        EXPECT_TRUE(exists_no_follow(file)) << file;
+    }
+    const auto button_after = ui.find("Remove from A");
+    ASSERT_TRUE(button_after);
+    EXPECT_EQ(button_after->min.y, button_before->min.y);  // the status line kept its room
+}
+
+// A second click well after the first is a new gesture and acts.
+TEST_F(MatchListTest, TwoSeparateClicksDeleteTwoCopies) {
+    search_shared({"1.png", "2.png"});
+    ASSERT_TRUE(ui.click(app, "Remove from B"));
+    for (int i = 0; i < 30; ++i) ui.frame(app);  // half a second
+    ASSERT_TRUE(ui.click(app, "Remove from B"));
+    EXPECT_TRUE(app.files.empty());
+    EXPECT_FALSE(exists_no_follow(b / "1.png") || exists_no_follow(b / "2.png"));
 }
 
 TEST_F(MatchListTest, AFolderChosenAfterTheSearchDoesNotRedirectADeletion) {
@@ -170,7 +211,7 @@ TEST_F(MatchListTest, TheSameFolderReachedTwiceRefusesEveryDeletion) {
         ui.frame(app);
         EXPECT_TRUE(exists_no_follow(a / "only-copy.png"));
         EXPECT_EQ(app.files.size(), 1u);
-        EXPECT_TRUE(app.status.starts_with("Failed to delete file: both sides are the same file"));
+        EXPECT_NE(app.status.find("both sides are the same file"), std::string::npos);
     }
 }
 

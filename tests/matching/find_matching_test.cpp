@@ -193,5 +193,22 @@ TEST_F(FindMatchingTest, UnlistableFolderEndsTheSearchWithTheSystemsReason) {
     EXPECT_EQ(result, 0);
 }
 
+// A folder that can be listed but not entered: its entries' status cannot be read, and that is
+// said, not passed off as "no matches".
+TEST_F(FindMatchingTest, EntriesThatCannotBeReadAreReportedWithTheirFolder) {
+    a.write("x", 1);
+    b.write("x", 1);
+    using fs::perms;
+    fs::permissions(a.path(), perms::owner_read | perms::owner_write | perms::others_read);
+    fs::permissions(b.path(), perms::owner_all | perms::others_read | perms::others_exec);
+    const int result = testing::run_unprivileged([&] {
+        std::vector<File> found;
+        const auto message = find_matching(a.str(), b.str(), found);
+        return message == "Cannot read entries in folder A: Permission denied" && found.empty() ? 0
+                                                                                                : 1;
+    });
+    EXPECT_EQ(result, 0);
+}
+
 }  // namespace
 }  // namespace zintara

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# The Debian package: built by CPack with dependencies from dpkg-shlibdeps, installed with apt,
-# the installed program started from its desktop entry opens its window and closes cleanly,
-# and removing the package takes the files away again. Changes the system's package set, so it
-# needs root (or password-less sudo) and ends with status 77 (skipped) without.
-# Usage: package_test.sh BUILD_DIR ARTIFACTS_DIR [DEB]
+# The Debian package: built by CPack with dependencies from dpkg-shlibdeps, without a lintian
+# error or warning, installed with apt as a hardened and stripped program; started from its
+# desktop entry it opens its window and closes cleanly, and removing the package takes the files
+# away again. Changes the system's package set, so it needs root (or password-less sudo) and ends
+# with status 77 (skipped) without.
+# Usage: package_test.sh BUILD_DIR ARTIFACTS_DIR APP_ID [DEB]
 #   BUILD_DIR  a configured and built tree; cpack runs there unless DEB is given
+#   APP_ID     the name the desktop entry and the metainfo share
 #   DEB        an already built zintara_*.deb to test instead
 set -euo pipefail
 
 BUILD=$(cd "$1" && pwd)
 ARTIFACTS=$2
-DEB=${3:+$(realpath "$3")}
+APP_ID=$3
+DEB=${4:+$(realpath "$4")}
 readonly PACKAGE=zintara
 readonly ICON_SIZES="16 24 32 48 64 128 256 512"
 
@@ -44,12 +47,15 @@ cleanup() {
 # The files the package must put in place.
 expected_files() {
     echo /usr/bin/zintara
-    echo /usr/share/applications/zintara.desktop
+    echo "/usr/share/applications/$APP_ID.desktop"
     echo /usr/share/icons/hicolor/scalable/apps/zintara.svg
     for size in $ICON_SIZES; do
         echo "/usr/share/icons/hicolor/${size}x${size}/apps/zintara.png"
     done
-    echo /usr/share/metainfo/org.zintara.Zintara.metainfo.xml
+    echo "/usr/share/metainfo/$APP_ID.metainfo.xml"
+    echo /usr/share/man/man1/zintara.1.gz
+    echo /usr/share/doc/zintara/copyright
+    echo /usr/share/doc/zintara/changelog.gz
 }
 
 # --- privileges and tools
@@ -61,8 +67,8 @@ if [[ $(id -u) -ne 0 ]]; then
         exit 77
     fi
 fi
-for tool in cpack dpkg-deb dpkg-query apt-get xvfb-run xdotool xwininfo import identify \
-    desktop-file-validate; do
+for tool in cpack dpkg-deb dpkg-query dpkg-parsechangelog apt-get lintian hardening-check readelf \
+    xvfb-run xdotool xwininfo import identify desktop-file-validate; do
     command -v "$tool" >/dev/null || fail "missing tool: $tool"
 done
 mkdir -p "$ARTIFACTS"
@@ -99,8 +105,8 @@ echo "Depends: $depends"
 for library in 'libc6 (>= ' 'libsdl2-2.0-0 (>= ' 'libstdc++6 (>= ' 'libgtk-3-0 (>= '; do
     [[ "$depends" == *"$library"* ]] || fail "Depends lacks '$library...': not computed from the binary?"
 done
-# What the program only opens at run time: the font and SDL's GL loaders.
-for package in fonts-dejavu-core libgl1 libegl1; do
+# What the program only opens at run time: the fonts (one covering CJK) and SDL's GL loaders.
+for package in fonts-dejavu-core fonts-wqy-microhei libgl1 libegl1; do
     [[ ", $depends," == *", $package,"* ]] || fail "Depends lacks $package"
 done
 version=$(dpkg-deb -f "$DEB" Version)
@@ -108,6 +114,13 @@ listing=$(dpkg-deb -c "$DEB" | awk '{print $NF}' | sed 's|^\./|/|')
 while read -r file; do
     grep -qx "$file" <<<"$listing" || fail "the package lacks $file"
 done < <(expected_files)
+
+note "lintian"
+# Errors and warnings fail; the rest is shown. Run as root, lintian only says it prefers not to be.
+lintian_status=0
+lintian --fail-on error,warning --info "$DEB" >"$WORK/lintian.log" 2>&1 || lintian_status=$?
+grep -v '^running with root privileges' "$WORK/lintian.log" || true
+[[ $lintian_status -eq 0 ]] || fail "lintian reports errors or warnings (status $lintian_status)"
 
 # --- install
 if installed; then
@@ -125,16 +138,31 @@ while read -r file; do
     [[ -f "$file" ]] || fail "$file is missing after installing"
 done < <(expected_files)
 [[ -x /usr/bin/zintara ]] || fail "/usr/bin/zintara is not executable"
+changelog_version=$(zcat /usr/share/doc/zintara/changelog.gz | dpkg-parsechangelog -l - -S Version)
+[[ "$changelog_version" == "$version" ]] ||
+    fail "the changelog's latest entry is $changelog_version, the package $version"
+
+note "the installed program is hardened and stripped"
+# Control-flow protection is not asked for: Debian's static toolkit library is built without it,
+# so the linker cannot mark the whole program.
+hardening-check --nocfprotection /usr/bin/zintara || fail "/usr/bin/zintara is not hardened"
+readelf -d /usr/bin/zintara | grep -q 'BIND_NOW' || fail "/usr/bin/zintara binds lazily"
+[[ "$(readelf -h /usr/bin/zintara | awk '/Type:/ {print $2}')" == DYN ]] ||
+    fail "/usr/bin/zintara is not position-independent"
+sections=$(readelf -S -W /usr/bin/zintara)
+for section in .symtab .debug_info .comment; do
+    if grep -qF " $section " <<<"$sections"; then fail "/usr/bin/zintara still has $section"; fi
+done
 for size in $ICON_SIZES; do
     icon=/usr/share/icons/hicolor/${size}x${size}/apps/zintara.png
     [[ "$(identify -format '%wx%h' "$icon")" == "${size}x${size}" ]] || fail "$icon is not ${size}px"
 done
-desktop-file-validate /usr/share/applications/zintara.desktop || fail "installed desktop entry invalid"
+desktop-file-validate "/usr/share/applications/$APP_ID.desktop" || fail "installed desktop entry invalid"
 missing_libraries=$(ldd /usr/bin/zintara | grep 'not found' || true)
 [[ -z "$missing_libraries" ]] || fail "libraries not found: $missing_libraries"
 
 # The command the menu runs: the entry's Exec line without field codes, found on PATH.
-command_line=$(sed -n 's/^Exec=//p' /usr/share/applications/zintara.desktop | sed 's/ *%[a-zA-Z]//g')
+command_line=$(sed -n 's/^Exec=//p' "/usr/share/applications/$APP_ID.desktop" | sed 's/ *%[a-zA-Z]//g')
 program=${command_line%% *}
 [[ "$(PATH=/usr/local/bin:/usr/bin:/bin command -v "$program")" == /usr/bin/zintara ]] ||
     fail "the desktop entry runs '$program', which is not /usr/bin/zintara"

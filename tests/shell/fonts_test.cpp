@@ -28,7 +28,7 @@ class FontsTest : public ::testing::Test {
     FontSet build(float pixel_scale) {
         auto built = build_fonts(atlas(), *catalog_, glyphs_, pixel_scale);
         EXPECT_TRUE(built.ok()) << built.error().message;
-        EXPECT_TRUE(atlas().Build());
+        EXPECT_TRUE(atlas().IsBuilt());
         return built.ok() ? std::move(built.value()) : FontSet{};
     }
 
@@ -91,11 +91,54 @@ TEST_F(FontsTest, CharacterNoFontHasIsSkippedAndDrawnAsReplacement) {
     // A private-use codepoint: no installed font should claim it.
     const char32_t private_use = 0xE7FF;
     ASSERT_EQ(catalog_->body.face_for(private_use), -1);
-    glyphs_.note("\xEE\x9F\xBF");
+    // Private-use characters are drawn under a lent code, like those beyond U+FFFF.
+    EXPECT_EQ(glyphs_.drawable("\xEE\x9F\xBF"), "\xEE\x80\x80");
     FontSet set = build(1.0f);
     ASSERT_NE(set.body, nullptr);
-    EXPECT_EQ(set.body->FindGlyphNoFallback(static_cast<ImWchar>(private_use)), nullptr);
+    EXPECT_EQ(set.body->FindGlyphNoFallback(static_cast<ImWchar>(ui::GlyphSet::kFirstLentCode)),
+              nullptr);
     EXPECT_EQ(set.body->FallbackChar, static_cast<ImWchar>(0xFFFD));
+}
+
+TEST_F(FontsTest, EmojiOnlyAColourFontHasIsDrawnInColourOnTheLine) {
+    // U+1FAE0 (melting face): only colour emoji fonts have it, as bitmaps the toolkit cannot
+    // load itself.
+    const char32_t melting_face = 0x1FAE0;
+    ASSERT_FALSE(catalog_->body.all_faces_with(melting_face).empty()) << "no colour emoji font";
+    ASSERT_EQ(catalog_->body.face_for(melting_face), -1) << "an outline font has it after all";
+    EXPECT_EQ(glyphs_.drawable("\xF0\x9F\xAB\xA0"), "\xEE\x80\x80");
+    const FontSet set = build(2.0f);
+    ASSERT_NE(set.body, nullptr);
+
+    const ImFontGlyph* glyph =
+        set.body->FindGlyphNoFallback(static_cast<ImWchar>(ui::GlyphSet::kFirstLentCode));
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_TRUE(glyph->Colored);
+    EXPECT_TRUE(glyph->Visible);
+    // Shrunk from the font's large bitmap to the text's size, and set on its line.
+    EXPECT_GE(glyph->Y0, -1.0f);
+    EXPECT_LE(glyph->Y1, set.body->FontSize + 2.0f);
+    EXPECT_GT(glyph->Y1 - glyph->Y0, set.body->FontSize * 0.6f);
+    EXPECT_GT(glyph->AdvanceX, set.body->FontSize * 0.6f);
+
+    // Its pixels are coloured, not the white coverage of text.
+    ImFontAtlas& fonts = atlas();
+    ASSERT_NE(fonts.TexPixelsRGBA32, nullptr);
+    const int x0 = static_cast<int>(glyph->U0 * static_cast<float>(fonts.TexWidth) + 0.5f);
+    const int x1 = static_cast<int>(glyph->U1 * static_cast<float>(fonts.TexWidth) + 0.5f);
+    const int y0 = static_cast<int>(glyph->V0 * static_cast<float>(fonts.TexHeight) + 0.5f);
+    const int y1 = static_cast<int>(glyph->V1 * static_cast<float>(fonts.TexHeight) + 0.5f);
+    int coloured = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const unsigned pixel = fonts.TexPixelsRGBA32[y * fonts.TexWidth + x];
+            const unsigned r = pixel & 0xFF;
+            const unsigned b = (pixel >> 16) & 0xFF;
+            const unsigned a = pixel >> 24;
+            if (a > 200 && r > b + 60) ++coloured;  // the yellow of the face
+        }
+    }
+    EXPECT_GT(coloured, (x1 - x0) * (y1 - y0) / 8);
 }
 
 TEST_F(FontsTest, RasterisedAtPixelScaleForCrispText) {

@@ -32,7 +32,17 @@ const ui::FrameRecorder& HeadlessUi::frame(shell::App& app) {
     wheel_ = 0.0f;
     for (bool& down : io.KeysDown) down = false;
     if (key_down_ >= 0) io.KeysDown[key_down_] = true;
+    return run_update(app);
+}
 
+const ui::FrameRecorder& HeadlessUi::frame_fed(shell::App& app,
+                                               const std::function<void(ImGuiIO&)>& feed) {
+    ImGui::SetCurrentContext(context_);
+    feed(ImGui::GetIO());
+    return run_update(app);
+}
+
+const ui::FrameRecorder& HeadlessUi::run_update(shell::App& app) {
     recorder_.widgets.clear();
     ui::UiContext context{textures, glyphs, nullptr, 1.0f, &recorder_};
     shell::Frame frame_info{frame_number_++};
@@ -75,6 +85,15 @@ bool HeadlessUi::click(shell::App& app, std::string_view text, size_t occurrence
     pointer_ =
         ImVec2((target->min.x + target->max.x) * 0.5f, (target->min.y + target->max.y) * 0.5f);
     frame(app);
+    pointer_down_ = true;
+    frame(app);
+    pointer_down_ = false;
+    frame(app);
+    return true;
+}
+
+bool HeadlessUi::double_click(shell::App& app, std::string_view text, size_t occurrence) {
+    if (!click(app, text, occurrence)) return false;
     pointer_down_ = true;
     frame(app);
     pointer_down_ = false;

@@ -4,6 +4,7 @@
 
 #include <imgui.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@ class HeadlessUi {
 
     // One whole frame: input as set, update, render, end of frame for textures.
     const ui::FrameRecorder& frame(shell::App& app);
+    // One whole frame whose input (pointer, buttons, keys, time step) `feed` writes instead
+    // of the simulated input above: for driving the shell's own input path.
+    const ui::FrameRecorder& frame_fed(shell::App& app, const std::function<void(ImGuiIO&)>& feed);
     const ui::FrameRecorder& last() const { return recorder_; }
 
     // Texts of the widgets of the last frame, in layout order (tooltips excluded).
@@ -36,6 +40,9 @@ class HeadlessUi {
     // Moves the pointer over the widget, presses and releases it: three frames. Returns false
     // if the last frame had no such widget.
     bool click(shell::App& app, std::string_view text, size_t occurrence = 0);
+    // A click followed at once by a second press and release at the same place: five frames,
+    // well inside the toolkit's double-click time.
+    bool double_click(shell::App& app, std::string_view text, size_t occurrence = 0);
     void move_pointer(ImVec2 position) { pointer_ = position; }
     void scroll(float wheel_lines) { wheel_ = wheel_lines; }
     // Presses and releases a key (an ImGuiKey_ value) over two frames.
@@ -45,6 +52,8 @@ class HeadlessUi {
     ui::GlyphSet glyphs;
 
   private:
+    const ui::FrameRecorder& run_update(shell::App& app);
+
     ImGuiContext* context_ = nullptr;
     ui::FrameRecorder recorder_;
     ImVec2 pointer_{-1.0f, -1.0f};
