@@ -18,8 +18,10 @@ endif()
 add_library(zintara_decoders_lib STATIC
     png.cpp
     jpeg.cpp
+    jpeg_frame.cpp
     gif.cpp
     webp.cpp
+    shrinking_canvas.cpp
     tiff.cpp
     exr.cpp
     exr_header.cpp)

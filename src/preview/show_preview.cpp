@@ -34,7 +34,9 @@ void measure_side(ui::UiContext& ui, const std::string& path) {
 void picture_side(ui::UiContext& ui, const std::string& path) {
     // Pixels beyond what the screen shows are not needed: decoders that can, decode smaller.
     const uint32_t wanted_width = to_pixels(kPreviewWidth, ui.display_scale);
-    auto decoded = load_image_from_path(path, image::DecodeRequest{wanted_width, 1});
+    const uint32_t max_side = ui.textures.max_texture_size();
+    auto decoded = load_image_from_path(
+        path, image::DecodeRequest{std::min(wanted_width, max_side), max_side});
     if (!decoded) return unknown_type(ui);
     const image::ImageSize size = decoded.value().size;
     if (size.width == 0 || size.height == 0 || decoded.value().rgba.pixels.empty()) {
@@ -42,7 +44,6 @@ void picture_side(ui::UiContext& ui, const std::string& path) {
     }
 
     const float height = preview_height(size.width, size.height);
-    const uint32_t max_side = ui.textures.max_texture_size();
     image::RgbaImage pixels = image::downscale_to_fit(
         std::move(decoded.value().rgba), std::min(wanted_width, max_side),
         std::min(to_pixels(height, ui.display_scale), max_side));
