@@ -88,7 +88,10 @@ std::optional<JpegFrameCost> read_jpeg_frame_cost(Bytes data) {
     std::optional<Frame> frame;
     for (;;) {
         uint8_t byte = 0, marker = 0;
-        if (!in.u8(byte) || byte != 0xFF) return std::nullopt;
+        // Stray bytes before a marker are skipped, as the library does (with a warning).
+        do {
+            if (!in.u8(byte)) return std::nullopt;
+        } while (byte != 0xFF);
         do {
             if (!in.u8(marker)) return std::nullopt;
         } while (marker == 0xFF);                                            // fill bytes
