@@ -98,29 +98,42 @@ ImageSize fit_in_box(ImageSize picture, uint32_t max_width, uint32_t max_height)
     return {static_cast<uint32_t>(fit_w), static_cast<uint32_t>(mh)};
 }
 
-BoxShrinker::BoxShrinker(ImageSize source, uint32_t max_width, uint32_t max_height)
-    : source_(source) {
-    const ImageSize fit = fit_in_box(source, max_width, max_height);
-    scales_ = fit.width != source.width || fit.height != source.height;
+BoxShrinker::BoxShrinker(ImageSize source, uint32_t max_width, uint32_t max_height, RowOrder order)
+    : source_(source), order_(order) {
+    start(fit_in_box(source, max_width, max_height));
+}
+
+BoxShrinker::BoxShrinker(ImageSize source, ImageSize target, RowOrder order)
+    : source_(source), order_(order) {
+    start({std::clamp<uint32_t>(target.width, 1, std::max<uint32_t>(source.width, 1)),
+           std::clamp<uint32_t>(target.height, 1, std::max<uint32_t>(source.height, 1))});
+}
+
+void BoxShrinker::start(ImageSize fit) {
+    scales_ = fit.width != source_.width || fit.height != source_.height;
     out_.width = fit.width;
     out_.height = fit.height;
     out_.pixels.resize(size_t{fit.width} * fit.height * 4);
     if (!scales_) return;
-    columns_ = make_axis(source.width, fit.width);
-    rows_ = make_axis(source.height, fit.height);
-    row_.resize(size_t{source.width} * 4);
+    columns_ = make_axis(source_.width, fit.width);
+    rows_ = make_axis(source_.height, fit.height);
+    row_.resize(size_t{source_.width} * 4);
     shrunk_.resize(size_t{fit.width} * 4);
     sums_.assign(size_t{fit.width} * 4, 0);
     next_.assign(size_t{fit.width} * 4, 0);
 }
 
+uint32_t BoxShrinker::output_y(uint32_t row) const {
+    return order_ == RowOrder::BottomUp ? out_.height - 1 - row : row;
+}
+
 uint8_t* BoxShrinker::next_row() {
-    if (!scales_) return out_.pixels.data() + size_t{rows_folded_} * out_.width * 4;
+    if (!scales_) return out_.pixels.data() + size_t{output_y(rows_folded_)} * out_.width * 4;
     return row_.data();
 }
 
 void BoxShrinker::store_output_row(uint32_t y) {
-    uint8_t* dst = out_.pixels.data() + size_t{y} * out_.width * 4;
+    uint8_t* dst = out_.pixels.data() + size_t{output_y(y)} * out_.width * 4;
     for (uint32_t x = 0; x < out_.width; ++x)
         store_pixel(&sums_[size_t{x} * 4], dst + size_t{x} * 4);
 }
@@ -138,7 +151,7 @@ void BoxShrinker::fold_row(const uint8_t* row) {
         return;
     }
     shrink_pixels<RowKind::Rgba>(row, columns_, shrunk_.data());
-    fold_shrunk();
+    fold_shrunk(false);
 }
 
 void BoxShrinker::fold_rgb_row(const uint8_t* rgb) {
@@ -155,7 +168,7 @@ void BoxShrinker::fold_rgb_row(const uint8_t* rgb) {
         return;
     }
     shrink_pixels<RowKind::Rgb>(rgb, columns_, shrunk_.data());
-    fold_shrunk();
+    fold_shrunk(false);
 }
 
 void BoxShrinker::fold_grey_row(const uint8_t* grey) {
@@ -170,12 +183,13 @@ void BoxShrinker::fold_grey_row(const uint8_t* grey) {
         return;
     }
     shrink_pixels<RowKind::Grey>(grey, columns_, shrunk_.data());
-    fold_shrunk();
+    fold_shrunk(false);
 }
 
-void BoxShrinker::fold_shrunk() {
+void BoxShrinker::fold_shrunk(bool empty) {
     const uint32_t source_row = rows_folded_++;
-    const auto add = [this](std::vector<uint64_t>& sums, uint32_t out_row, uint32_t source) {
+    const auto add = [this, empty](std::vector<uint64_t>& sums, uint32_t out_row, uint32_t source) {
+        if (empty) return;
         const ShrinkSpan& span = rows_.spans[out_row];
         if (source < span.first || source - span.first >= span.count) return;
         const uint64_t weight = rows_.weights[span.weights + (source - span.first)];
@@ -190,6 +204,29 @@ void BoxShrinker::fold_shrunk() {
         sums_.swap(next_);
         std::fill(next_.begin(), next_.end(), 0);
     }
+}
+
+void BoxShrinker::fold_empty_rows(uint64_t count) {
+    count = std::min<uint64_t>(count, source_.height - rows_folded_);
+    if (!scales_) {
+        // The output starts transparent.
+        rows_folded_ += static_cast<uint32_t>(count);
+        return;
+    }
+    for (; count > 0; --count) fold_shrunk(true);
+}
+
+RgbaImage BoxShrinker::finish() {
+    fold_empty_rows(source_.height - rows_folded_);
+    return std::move(out_);
+}
+
+RgbaImage shrink_to(RgbaImage image, ImageSize target) {
+    if (image.width == target.width && image.height == target.height) return image;
+    BoxShrinker shrinker({image.width, image.height}, target);
+    const size_t stride = size_t{image.width} * 4;
+    for (uint32_t y = 0; y < image.height; ++y) shrinker.fold_row(image.pixels.data() + y * stride);
+    return shrinker.finish();
 }
 
 }  // namespace zintara::image

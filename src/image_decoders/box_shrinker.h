@@ -1,6 +1,6 @@
 #pragma once
-// Shrinks a picture into a box while its rows arrive, top to bottom, so that a decoder never
-// needs the full-size RGBA picture: only the output and two rows of sums are kept.
+// Shrinks a picture into a box while its rows arrive, top to bottom or bottom to top, so that a
+// decoder never needs the full-size RGBA picture: only the output and two rows of sums are kept.
 
 #include <cstdint>
 #include <vector>
@@ -25,13 +25,20 @@ struct ShrinkAxis {
     std::vector<uint32_t> weights;
 };
 
+// Bottom-up formats (BMP, TGA) hand over their last row first.
+enum class RowOrder { TopDown, BottomUp };
+
 // Usage: for each source row, write width * 4 bytes of straight-alpha RGBA at next_row(), then
 // call fold_row(); after the last row take the picture with finish(). Every source pixel's area
 // is averaged into the output pixel it falls in, weighted by alpha so that transparent pixels
-// lend no colour. A picture that already fits is copied as it is.
+// lend no colour. A picture that already fits is copied as it is. Rows never folded (a picture
+// that ends early, a frame smaller than its canvas) stay transparent.
 class BoxShrinker {
   public:
-    BoxShrinker(ImageSize source, uint32_t max_width, uint32_t max_height);
+    BoxShrinker(ImageSize source, uint32_t max_width, uint32_t max_height,
+                RowOrder order = RowOrder::TopDown);
+    // Shrinks to exactly `target`, whose sides are taken between 1 and the source's.
+    BoxShrinker(ImageSize source, ImageSize target, RowOrder order = RowOrder::TopDown);
 
     ImageSize output_size() const { return {out_.width, out_.height}; }
     bool scales() const { return scales_; }
@@ -46,13 +53,18 @@ class BoxShrinker {
     void fold_rgb_row(const uint8_t* rgb);
     // Folds an opaque row of 8-bit grey (width bytes).
     void fold_grey_row(const uint8_t* grey);
-    RgbaImage finish() { return std::move(out_); }
+    // Folds `count` fully transparent rows.
+    void fold_empty_rows(uint64_t count);
+    RgbaImage finish();
 
   private:
-    void fold_shrunk();  // adds the row in shrunk_ to the output rows it covers
+    void start(ImageSize target);
+    uint32_t output_y(uint32_t row) const;  // where the row-th row to arrive is stored
+    void fold_shrunk(bool empty);           // adds the row in shrunk_ to the output rows it covers
     void store_output_row(uint32_t y);
 
     ImageSize source_;
+    RowOrder order_;
     bool scales_ = false;
     RgbaImage out_;
     ShrinkAxis columns_;
@@ -64,5 +76,8 @@ class BoxShrinker {
     uint32_t rows_folded_ = 0;
     uint32_t out_row_ = 0;
 };
+
+// `image` shrunk to exactly `target` (no larger than the image), or untouched at that size.
+RgbaImage shrink_to(RgbaImage image, ImageSize target);
 
 }  // namespace zintara::image

@@ -19,6 +19,7 @@ add_library(zintara_decoders_lib STATIC
     box_shrinker.cpp
     png.cpp
     jpeg.cpp
+    jpeg_frame.cpp
     gif.cpp
     webp.cpp
     tiff.cpp

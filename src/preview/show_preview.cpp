@@ -44,9 +44,9 @@ void picture_side(ui::UiContext& ui, const std::string& path) {
     }
 
     const float height = preview_height(size.width, size.height);
-    image::RgbaImage pixels =
-        image::downscale_to_fit(std::move(decoded.value().rgba), std::min(wanted_width, max_side),
-                                std::min(to_pixels(height, ui.display_scale), max_side));
+    image::RgbaImage pixels = image::downscale_to_fit(
+        std::move(decoded.value().rgba), std::min(wanted_width, max_side),
+        std::min(to_pixels(height, ui.display_scale), max_side));
 
     const ui::TextureHandle texture = ui.textures.register_texture(path, std::move(pixels));
     ui::image(ui, texture, ImVec2(kPreviewWidth, height));

@@ -140,7 +140,7 @@ TEST(WebPDecode, LossyWithAndWithoutAlpha) {
     }
 }
 
-TEST(WebPDecode, ScaledDecodeFitsTheBoxWithAspectKept) {
+TEST(WebPDecode, ScaledDecodeFitsTheBoxKeepingTheAspect) {
     const RgbaImage source = quadrants(64, 32, 255);
     const ByteVec file = test::encode_webp_lossless(source);
     DecodeRequest request;

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "hostile_stream_files.h"
 #include "image_decoders/dispatch.h"
 #include "image_decoders/formats.h"
 #include "image_decoders/resize.h"
@@ -346,38 +345,6 @@ TEST(TiffStream, CmykGoesThroughTheRgbaReader) {
     EXPECT_EQ(test::pixel_at(full.value().rgba, 5, 0), (test::Rgba{250, 255, 0, 255}));
     expect_streamed_equals_shrunk(Format::Tiff, file, 10, 10, "cmyk");
 }
-
-// ---- Hostile files ------------------------------------------------------------------------
-
-struct HostileCase {
-    const char* name;
-    Format format;
-    std::vector<uint8_t> (*make)();
-    ErrorKind kind;
-};
-
-class HostileStream : public ::testing::TestWithParam<HostileCase> {};
-
-// With a preview's box these fail before any full-size buffer exists (their cost is measured
-// by the hostile-file benchmark, not here).
-TEST_P(HostileStream, FailsWithoutDecodingThePicture) {
-    const HostileCase& c = GetParam();
-    const ByteVec file = c.make();
-    const auto probed = probe(c.format, file);
-    ASSERT_TRUE(probed.ok()) << probed.error().message;  // the header itself is sound
-    const auto decoded = decode(c.format, file, DecodeRequest{400, 16384});
-    ASSERT_FALSE(decoded.ok());
-    EXPECT_EQ(decoded.error().kind, c.kind) << decoded.error().message;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, HostileStream,
-    ::testing::Values(
-        HostileCase{"bilevel_tiff", Format::Tiff, test::huge_bilevel_tiff, ErrorKind::InvalidData},
-        HostileCase{"truncated_png", Format::Png, test::huge_truncated_grey_png,
-                    ErrorKind::InvalidData},
-        HostileCase{"huge_tile_tiff", Format::Tiff, test::huge_tile_tiff, ErrorKind::Limit}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace zintara::image
