@@ -5,6 +5,9 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 out="$here/corpus/fuzz_hostile"
+# A valid page of 23170 x 23170 pixels decodes in about a second in a release build, beyond the
+# fuzz timeout under the sanitizers; the fixture table and bench_hostile keep covering it.
+skip="tiff-bilevel-g4-23170.tif"
 mkdir -p "$out"
 cp "$here"/corpus/fuzz_load/* "$out"/
 
@@ -13,6 +16,7 @@ declare -A index=([png]=0 [jpg]=1 [gif]=2 [webp]=3 [pgm]=4 [tif]=5 [tga]=6 [dds]
 for file in "$here"/../tests/fixtures/hostile/*; do
     name=$(basename "$file")
     ext=${name##*.}
+    [[ " $skip " == *" $name "* ]] && continue
     cat "$file" > "$out/hostile-$name"
     printf "\\x$(printf %02x "${index[$ext]}")" >> "$out/hostile-$name"
 done

@@ -50,27 +50,23 @@ ByteVec rgb_of(const RgbaImage& image) {
     return rgb;
 }
 
-void put_16(ByteVec& out, uint16_t v, bool big) {
-    if (big) {
-        out.insert(out.end(), {uint8_t(v >> 8), uint8_t(v)});
-    } else {
-        out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)});
+// Bytes are pushed one by one: GCC 12 at -O3 wrongly warns about inserting a list into a
+// short vector.
+void put_bytes(ByteVec& out, uint32_t v, int count, bool big) {
+    for (int i = 0; i < count; ++i) {
+        const int shift = 8 * (big ? count - 1 - i : i);
+        out.push_back(static_cast<uint8_t>(v >> shift));
     }
 }
 
-void put_32(ByteVec& out, uint32_t v, bool big) {
-    if (big) {
-        out.insert(out.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
-    } else {
-        out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
-    }
-}
+void put_16(ByteVec& out, uint16_t v, bool big) { put_bytes(out, v, 2, big); }
+
+void put_32(ByteVec& out, uint32_t v, bool big) { put_bytes(out, v, 4, big); }
 
 // An EXIF block (TIFF structure, no "Exif" prefix) whose first directory holds one entry.
 ByteVec exif_block(uint16_t value, bool big_endian = false, uint16_t type = 3) {
     ByteVec out;
-    const char* order = big_endian ? "MM" : "II";
-    out.insert(out.end(), order, order + 2);
+    put_16(out, big_endian ? 0x4D4D : 0x4949, false);  // "MM" or "II"
     put_16(out, 42, big_endian);
     put_32(out, 8, big_endian);  // the first directory right after the header
     put_16(out, 1, big_endian);  // one entry
@@ -84,8 +80,10 @@ ByteVec exif_block(uint16_t value, bool big_endian = false, uint16_t type = 3) {
 }
 
 ByteVec with_prefix(const ByteVec& block) {
-    ByteVec out = {'E', 'x', 'i', 'f', 0, 0};
-    out.insert(out.end(), block.begin(), block.end());
+    ByteVec out(6 + block.size());
+    const char prefix[6] = {'E', 'x', 'i', 'f', 0, 0};
+    std::copy(prefix, prefix + 6, out.begin());
+    std::copy(block.begin(), block.end(), out.begin() + 6);
     return out;
 }
 

@@ -346,5 +346,31 @@ TEST(TiffStream, CmykGoesThroughTheRgbaReader) {
     expect_streamed_equals_shrunk(Format::Tiff, file, 10, 10, "cmyk");
 }
 
+// The decoder gives rows as stored whatever the Orientation tag says (the dispatch turns the
+// picture upright), through the RGBA reader too, and still streams them into the box.
+TEST(TiffStream, RgbaReaderGivesRowsAsStoredInAnyOrientation) {
+    zintara::testing::TempFolder dir;
+    test::TiffSpec spec{37, 23, 4, 8, PHOTOMETRIC_SEPARATED, 0, COMPRESSION_NONE, {}};
+    for (uint32_t i = 0; i < 37 * 23; ++i) {
+        spec.samples.insert(spec.samples.end(), {static_cast<uint8_t>(i % 251), 0, 255, 0});
+    }
+    const ByteVec plain = test::encode_tiff(spec, dir.path());
+    const auto stored = decode_tiff(plain, {});
+    ASSERT_TRUE(stored.ok()) << stored.error().message;
+    const auto stored_boxed = decode_tiff(plain, {10, 10});
+    ASSERT_TRUE(stored_boxed.ok()) << stored_boxed.error().message;
+    for (const uint16_t orientation :
+         {ORIENTATION_BOTRIGHT, ORIENTATION_RIGHTTOP, ORIENTATION_LEFTBOT, ORIENTATION_TOPRIGHT}) {
+        const ByteVec file = test::encode_tiff(spec, dir.path(), orientation);
+        ASSERT_EQ(tiff_orientation(file), orientation);
+        const auto decoded = decode_tiff(file, {});
+        ASSERT_TRUE(decoded.ok()) << decoded.error().message;
+        EXPECT_EQ(decoded.value().rgba.pixels, stored.value().rgba.pixels) << orientation;
+        const auto boxed = decode_tiff(file, {10, 10});
+        ASSERT_TRUE(boxed.ok()) << boxed.error().message;
+        EXPECT_EQ(boxed.value().rgba.pixels, stored_boxed.value().rgba.pixels) << orientation;
+    }
+}
+
 }  // namespace
 }  // namespace zintara::image
