@@ -1,11 +1,13 @@
 // The whole load path over every format: the input's last byte picks the format, the rest is
-// the file. Probe, decode at a small target size, shrink to a preview box, and read every pixel
-// so the sanitizers see any bad buffer.
+// the file. Probe, decode into a box (streamed where the format allows), shrink to a preview box,
+// and read every pixel so the sanitizers see any bad buffer.
 
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 
+#include "image_decoders/box_shrinker.h"
 #include "image_decoders/dispatch.h"
 #include "image_decoders/resize.h"
 
@@ -31,9 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const zintara::image::Bytes file(data, size - 1);
 
     const auto probed = zintara::image::probe(format, file);
+    // The box varies with the input's length, so streamed decodes into tiny boxes, boxes
+    // unbounded one way and full-size decodes all get their turn without spending input bytes.
+    constexpr uint32_t kBoxes[][2] = {{40, 30}, {7, 0}, {0, 5}, {0, 0}, {1, 1}};
+    const auto& box = kBoxes[size % std::size(kBoxes)];
     zintara::image::DecodeRequest request;
-    request.target_width = 40;
-    request.target_height = 30;
+    request.target_width = box[0];
+    request.target_height = box[1];
     request.memory_cap = 4u << 20;  // small, so each run is quick; the paths are the same
     auto decoded = zintara::image::decode(format, file, request);
     if (!decoded.ok()) return 0;
@@ -42,6 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto& rgba = decoded.value().rgba;
     if (rgba.width == 0 || rgba.height == 0 || rgba.width > size_seen.width ||
         rgba.height > size_seen.height) {
+        std::abort();
+    }
+    // The result fits the box, at the box rule's size (a reduced-scale decode shrunk again
+    // may round one pixel apart).
+    if ((box[0] != 0 && rgba.width > box[0]) || (box[1] != 0 && rgba.height > box[1])) std::abort();
+    const auto fit = zintara::image::fit_in_box(size_seen, box[0], box[1]);
+    if (rgba.width + 1 < fit.width || rgba.width > fit.width + 1 || rgba.height + 1 < fit.height ||
+        rgba.height > fit.height + 1) {
         std::abort();
     }
     // Whatever the probe reports must be what the decode reports.

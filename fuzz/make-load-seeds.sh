@@ -38,6 +38,11 @@ convert base.png -background white -flatten -compress none ascii.ppm && seed pnm
 convert base.png tif.tif && seed tiff 5 tif.tif
 convert base.png -depth 16 -compress lzw tif16.tif && seed tiff16 5 tif16.tif
 convert base.png -colorspace Gray -compress zip gray.tif && seed tiff_gray 5 gray.tif
+convert base.png -define tiff:tile-geometry=16x16 -compress zip tiles.tif && seed tiff_tiles 5 tiles.tif
+convert base.png -interlace Plane planes.tif && seed tiff_planes 5 planes.tif
+convert base.png -alpha set -define tiff:alpha=associated assoc.tif && seed tiff_associated 5 assoc.tif
+convert base.png -colors 8 -type Palette palette.tif && seed tiff_palette 5 palette.tif
+convert base.png -monochrome -compress fax bilevel.tif && seed tiff_bilevel 5 bilevel.tif
 convert base.png tga.tga && seed tga 6 tga.tga
 convert base.png -compress RLE rle.tga && seed tga_rle 6 rle.tga
 convert base.png -define dds:compression=dxt1 dxt1.dds && seed dds_dxt1 7 dxt1.dds

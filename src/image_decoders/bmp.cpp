@@ -3,10 +3,13 @@
 
 #include "image_decoders/bmp.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <optional>
 #include <vector>
 
+#include "image_decoders/box_shrinker.h"
 #include "image_decoders/byte_reader.h"
 #include "image_decoders/limits.h"
 #include "image_decoders/pixel_convert.h"
@@ -211,20 +214,53 @@ void decode_masked(const uint8_t* rows, uint64_t stride, const DibHeader& h, Rgb
     }
 }
 
+// The RLE stream's current stored row, handed on to the canvas when the stream leaves it.
+// Rows only ever move forward, so the picture can be shrunk while it is decoded.
+class RleRows {
+  public:
+    RleRows(const DibHeader& h, BoxShrinker& canvas)
+        : canvas_(canvas), row_(size_t{h.width} * 4, 0), width_(h.width) {}
+
+    void put(uint64_t x, const Color& c) {
+        if (x >= width_) return;
+        uint8_t* p = row_.data() + x * 4;
+        p[0] = c[0];
+        p[1] = c[1];
+        p[2] = c[2];
+        p[3] = 255;
+        dirty_ = true;
+    }
+    // Moves `count` rows on; the rows skipped stay transparent.
+    void advance(uint64_t count) {
+        if (count == 0) return;
+        flush();
+        canvas_.fold_empty_rows(count - 1);
+    }
+    void flush() {
+        if (dirty_) {
+            canvas_.fold_row(row_.data());
+            std::fill(row_.begin(), row_.end(), 0);
+            dirty_ = false;
+        } else {
+            canvas_.fold_empty_rows(1);
+        }
+    }
+
+  private:
+    BoxShrinker& canvas_;
+    std::vector<uint8_t> row_;
+    uint32_t width_;
+    bool dirty_ = false;
+};
+
 // RLE4/RLE8: counted runs and escapes (end of line, end of bitmap, skip, literal stretch).
 // Pixels the stream skips stay transparent.
 std::optional<Error> decode_rle(ByteReader& in, const DibHeader& h,
-                                const std::vector<Color>& palette, RgbaImage& out) {
+                                const std::vector<Color>& palette, BoxShrinker& canvas) {
     const bool four = h.compression == kRle4;
+    RleRows rows(h, canvas);
     uint64_t x = 0, row = 0;
-    auto put = [&](uint8_t index) {
-        if (x < h.width && row < h.height) {
-            const Color& c = palette[index];
-            set_pixel(out, static_cast<uint32_t>(x), row_y(h, static_cast<uint32_t>(row)), c[0],
-                      c[1], c[2], 255);
-        }
-        ++x;
-    };
+    auto put = [&](uint8_t index) { rows.put(x++, palette[index]); };
     while (row < h.height) {
         uint8_t count = 0, value = 0;
         if (!in.u8(count) || !in.u8(value)) return truncated(kFormat, "run-length data");
@@ -236,13 +272,16 @@ std::optional<Error> decode_rle(ByteReader& in, const DibHeader& h,
         if (value == 0) {
             x = 0;
             ++row;
+            rows.advance(1);
         } else if (value == 1) {
+            rows.flush();
             return std::nullopt;
         } else if (value == 2) {
             uint8_t dx = 0, dy = 0;
             if (!in.u8(dx) || !in.u8(dy)) return truncated(kFormat, "run-length delta");
             x += dx;
             row += dy;
+            rows.advance(dy);
         } else {
             const uint64_t stored = four ? (value + 1u) / 2u : value;
             Bytes literal;
@@ -261,18 +300,20 @@ bool is_rle(const DibHeader& h) { return h.compression == kRle4 || h.compression
 
 uint64_t own_bytes_per_pixel(const DibHeader& h) { return has_alpha(h) || is_rle(h) ? 4 : 3; }
 
-// Decodes the pixels at `pixel_offset` of `data` into a new picture.
+// Decodes the pixels at `pixel_offset` of `data` into a new picture. Run-length pictures come
+// back at `shown` (no larger than their own size), the others at their own size.
 Result<Decoded> decode_pixels(Bytes data, uint64_t pixel_offset, const DibHeader& h,
-                              const std::vector<Color>& palette) {
+                              const std::vector<Color>& palette, ImageSize shown) {
     if (is_rle(h)) {
         ByteReader in(data);
         if (!in.seek(pixel_offset)) return truncated(kFormat, "pixel data");
         // An end-of-bitmap escape can cover the whole picture, so only an empty stream is refused
         // before allocating.
         if (in.remaining() < 2) return truncated(kFormat, "run-length data");
-        Decoded out = make_decoded(h.width, h.height, 0);
-        if (auto error = decode_rle(in, h, palette, out.rgba)) return *error;
-        return out;
+        BoxShrinker canvas({h.width, h.height}, shown,
+                           h.top_down ? RowOrder::TopDown : RowOrder::BottomUp);
+        if (auto error = decode_rle(in, h, palette, canvas)) return *error;
+        return Decoded{{h.width, h.height}, canvas.finish()};
     }
     const uint64_t stride = *row_bytes(h.width, h.bits, 4);
     const auto total = checked_mul(stride, h.height);
@@ -327,7 +368,9 @@ Result<Decoded> decode_bmp(Bytes data, const DecodeRequest& request) {
     }
     auto palette = read_palette(in, h);
     if (!palette) return palette.error();
-    return decode_pixels(data, file.value().pixel_offset, h, palette.value());
+    return decode_pixels(
+        data, file.value().pixel_offset, h, palette.value(),
+        fit_in_box({h.width, h.height}, request.target_width, request.target_height));
 }
 
 // ---- The bitmap inside an icon ----
@@ -372,7 +415,7 @@ Result<Decoded> decode_icon_dib(Bytes dib, const DecodeRequest& request) {
     auto palette = read_palette(in, h);
     if (!palette) return palette.error();
     const uint64_t pixel_offset = in.position();
-    auto decoded = decode_pixels(dib, pixel_offset, h, palette.value());
+    auto decoded = decode_pixels(dib, pixel_offset, h, palette.value(), {h.width, h.height});
     if (!decoded) return decoded;
     RgbaImage& image = decoded.value().rgba;
     // A 32-bit icon with real alpha needs no mask; older ones rely on the AND mask.

@@ -3,9 +3,12 @@
 
 #include <squish.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
+#include "image_decoders/box_shrinker.h"
 #include "image_decoders/byte_reader.h"
 #include "image_decoders/formats.h"
 #include "image_decoders/limits.h"
@@ -131,15 +134,23 @@ Result<Decoded> decode_masked(ByteReader& in, const Header& h) {
     return out;
 }
 
-Result<Decoded> decode_blocks(ByteReader& in, const Header& h) {
+// Blocks cover four rows; each band of blocks is decompressed and shrunk into the box before
+// the next, so the full-size picture is never held.
+Result<Decoded> decode_blocks(ByteReader& in, const Header& h, ImageSize shown) {
     const uint64_t block_bytes = h.squish_flags == squish::kDxt1 ? 8 : 16;
-    const uint64_t blocks = ((uint64_t{h.width} + 3) / 4) * ((uint64_t{h.height} + 3) / 4);
+    const uint64_t band_bytes = (uint64_t{h.width} + 3) / 4 * block_bytes;
+    const uint64_t bands = (uint64_t{h.height} + 3) / 4;
     Bytes raw;
-    if (!in.bytes(blocks * block_bytes, raw)) return truncated(kFormat, "compressed blocks");
-    Decoded out = make_decoded(h.width, h.height);
-    squish::DecompressImage(out.rgba.pixels.data(), static_cast<int>(h.width),
-                            static_cast<int>(h.height), raw.data(), h.squish_flags);
-    return out;
+    if (!in.bytes(bands * band_bytes, raw)) return truncated(kFormat, "compressed blocks");
+    BoxShrinker canvas({h.width, h.height}, shown);
+    std::vector<uint8_t> band(size_t{h.width} * 4 * 4);
+    for (uint64_t b = 0; b < bands; ++b) {
+        const uint32_t rows = static_cast<uint32_t>(std::min<uint64_t>(4, h.height - b * 4));
+        squish::DecompressImage(band.data(), static_cast<int>(h.width), static_cast<int>(rows),
+                                raw.data() + b * band_bytes, h.squish_flags);
+        for (uint32_t r = 0; r < rows; ++r) canvas.fold_row(band.data() + size_t{r} * h.width * 4);
+    }
+    return Decoded{{h.width, h.height}, canvas.finish()};
 }
 
 }  // namespace
@@ -164,7 +175,9 @@ Result<Decoded> decode_dds(Bytes data, const DecodeRequest& request) {
     if (h.width > INT32_MAX / 4 || h.height > INT32_MAX / 4) {
         return Error{ErrorKind::Limit, "DDS: dimensions too large"};
     }
-    if (h.squish_flags != 0) return decode_blocks(in, h);
+    if (h.squish_flags != 0)
+        return decode_blocks(
+            in, h, fit_in_box({h.width, h.height}, request.target_width, request.target_height));
     return decode_masked(in, h);
 }
 

@@ -57,9 +57,11 @@ inline Error invalid_data(std::string message) {
 // The largest decoded pixel buffer we accept, counted in the decoder's own pixel type.
 inline constexpr uint64_t kMemoryCap = 536'870'912;
 
-// What a caller asks of a decode. A decoder that can decode at reduced scale (JPEG's DCT
-// scaling, WebP's scaled decoding) may return fewer pixels than the picture has, but never
-// fewer than the target in either direction. 0 means "full size".
+// What a caller asks of a decode. The target is a box: the returned pixels fit inside
+// target_width x target_height with the aspect ratio kept (area-averaged), or are the picture's
+// own size when that already fits. 0 in a direction means unbounded. Through the dispatch every
+// format honours the box; a decoder called directly may return more pixels than the box holds
+// (JPEG's DCT scaling and WebP's scaled decoding still cover the fitted size).
 struct DecodeRequest {
     uint32_t target_width = 0;
     uint32_t target_height = 0;

@@ -1,8 +1,10 @@
 #include "image_decoders/dispatch.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "image_decoders/orientation.h"
+#include "image_decoders/resize.h"
 
 namespace zintara::image {
 namespace {
@@ -77,6 +79,18 @@ Result<Decoded> decode_as_stored(Format format, Bytes data, const DecodeRequest&
     return no_decoder();
 }
 
+// Formats that stream come back already inside the box; the others are shrunk here.
+Result<Decoded> decode_into_box(Format format, Bytes data, const DecodeRequest& request) {
+    auto decoded = decode_as_stored(format, data, request);
+    if (!decoded || (request.target_width == 0 && request.target_height == 0)) return decoded;
+    RgbaImage& rgba = decoded.value().rgba;
+    const uint32_t unbounded = UINT32_MAX;
+    rgba =
+        downscale_to_fit(std::move(rgba), request.target_width ? request.target_width : unbounded,
+                         request.target_height ? request.target_height : unbounded);
+    return decoded;
+}
+
 }  // namespace
 
 // Sizes and pixels as the picture is meant to be seen: turned by its EXIF orientation.
@@ -88,12 +102,13 @@ Result<ImageSize> probe(Format format, Bytes data) {
     return size;
 }
 
+// The picture is shrunk in its stored axes (the box turned with it), then turned upright.
 Result<Decoded> decode(Format format, Bytes data, const DecodeRequest& request) {
     const Orientation orientation = read_orientation(format, data);
     const bool swap = swaps_axes(orientation);
     DecodeRequest stored_request = request;  // the box, in the stored picture's axes
     if (swap) std::swap(stored_request.target_width, stored_request.target_height);
-    auto decoded = decode_as_stored(format, data, stored_request);
+    auto decoded = decode_into_box(format, data, stored_request);
     if (!decoded) return decoded;
     Decoded& picture = decoded.value();
     picture.rgba = apply_orientation(std::move(picture.rgba), orientation);

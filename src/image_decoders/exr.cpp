@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "image_decoders/box_shrinker.h"
 #include "image_decoders/exr_header.h"
 #include "image_decoders/formats.h"
 #include "image_decoders/limits.h"
@@ -68,26 +69,28 @@ Result<ImageSize> window_size(const Imath::Box2i& window) {
     return ImageSize{static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
 }
 
-void convert_rows(const std::vector<Imf::Rgba>& rows, size_t first_pixel, RgbaImage& out) {
-    uint8_t* p = out.pixels.data() + first_pixel * 4;
-    for (const Imf::Rgba& pixel : rows) {
-        *p++ = linear_to_srgb8(pixel.r);
-        *p++ = linear_to_srgb8(pixel.g);
-        *p++ = linear_to_srgb8(pixel.b);
-        *p++ = unit_float_to_8bit(pixel.a);
+void convert_row(const Imf::Rgba* pixels, size_t count, uint8_t* out) {
+    for (size_t i = 0; i < count; ++i) {
+        const Imf::Rgba& pixel = pixels[i];
+        *out++ = linear_to_srgb8(pixel.r);
+        *out++ = linear_to_srgb8(pixel.g);
+        *out++ = linear_to_srgb8(pixel.b);
+        *out++ = unit_float_to_8bit(pixel.a);
     }
 }
 
-Result<Decoded> read_pixels(Imf::RgbaInputFile& file, ImageSize size) {
+// Reads a band of rows at a time and shrinks the picture to `shown` as they come, so neither
+// the half floats nor the full-size RGBA picture are ever held whole.
+Result<Decoded> read_pixels(Imf::RgbaInputFile& file, ImageSize size, ImageSize shown) {
     const Imath::Box2i window = file.dataWindow();
     auto sized = window_size(window);
     if (!sized) return sized.error();
     if (sized.value().width != size.width || sized.value().height != size.height) {
         return invalid_data("OpenEXR: header read two ways");
     }
-    Decoded decoded{size, {size.width, size.height, {}}};
-    decoded.rgba.pixels.resize(static_cast<size_t>(size.width) * size.height * 4);
+    BoxShrinker canvas(size, shown);
     std::vector<Imf::Rgba> rows;
+    std::vector<uint8_t> rgba(size_t{size.width} * 4);
     for (int64_t y0 = window.min.y; y0 <= window.max.y; y0 += kRowsPerRead) {
         const int y1 = static_cast<int>(std::min<int64_t>(y0 + kRowsPerRead - 1, window.max.y));
         rows.assign(static_cast<size_t>(y1 - y0 + 1) * size.width, Imf::Rgba(0, 0, 0, 1));
@@ -96,9 +99,12 @@ Result<Decoded> read_pixels(Imf::RgbaInputFile& file, ImageSize size) {
                                     size.width),
             1, size.width);
         file.readPixels(static_cast<int>(y0), y1);
-        convert_rows(rows, static_cast<size_t>(y0 - window.min.y) * size.width, decoded.rgba);
+        for (size_t first = 0; first < rows.size(); first += size.width) {
+            convert_row(rows.data() + first, size.width, rgba.data());
+            canvas.fold_row(rgba.data());
+        }
     }
-    return decoded;
+    return Decoded{size, canvas.finish()};
 }
 
 std::string describe(const std::exception& e) { return std::string("OpenEXR: ") + e.what(); }
@@ -124,7 +130,8 @@ Result<Decoded> decode_exr(Bytes data, const DecodeRequest& request) {
     try {
         MemoryStream stream(data);
         Imf::RgbaInputFile file(stream, 0);  // no worker threads
-        return read_pixels(file, size);
+        return read_pixels(file, size,
+                           fit_in_box(size, request.target_width, request.target_height));
     } catch (const std::exception& e) {
         return invalid_data(describe(e));
     } catch (...) {

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "image_decoders/box_shrinker.h"
 #include "image_decoders/formats.h"
 #include "image_decoders/limits.h"
 
@@ -114,11 +116,11 @@ std::vector<int> row_order(const Frame& frame) {
     return order;
 }
 
-void put_row(const Frame& frame, const std::vector<GifPixelType>& line, int y, RgbaImage& canvas) {
-    uint8_t* out =
-        canvas.pixels.data() + (static_cast<size_t>(frame.top + y) * canvas.width + frame.left) * 4;
+// Writes a frame row's colours into `out` (the canvas row, from the frame's left edge);
+// transparent pixels are left as they are.
+void put_row(const Frame& frame, const GifPixelType* line, uint8_t* out) {
     for (int x = 0; x < frame.width; ++x, out += 4) {
-        const int index = line[static_cast<size_t>(x)];
+        const int index = line[x];
         if (index == frame.transparent) continue;
         if (index < frame.colors->ColorCount) {
             const GifColorType& c = frame.colors->Colors[index];
@@ -128,6 +130,55 @@ void put_row(const Frame& frame, const std::vector<GifPixelType>& line, int y, R
         }  // an index past the table shows black, as browsers do
         out[3] = 255;
     }
+}
+
+// LZW spends at least two bits on a code and a code stands for at most 4096 pixels, so data
+// shorter than this cannot hold the frame: refused before any pixel buffer exists.
+bool data_can_hold(const Frame& frame, uint64_t bytes_left) {
+    const uint64_t pixels = uint64_t(frame.width) * uint64_t(frame.height);
+    return pixels <= (bytes_left * 4 + 1) * 4096;
+}
+
+Result<RgbaImage> decode_full_size(GifFileType* gif, const Frame& frame) {
+    RgbaImage canvas{frame.canvas.width, frame.canvas.height, {}};
+    canvas.pixels.assign(static_cast<size_t>(canvas.width) * canvas.height * 4, 0);
+    std::vector<GifPixelType> line(static_cast<size_t>(frame.width));
+    for (const int y : row_order(frame)) {
+        if (DGifGetLine(gif, line.data(), frame.width) == GIF_ERROR) return gif_error(gif);
+        put_row(frame, line.data(),
+                canvas.pixels.data() +
+                    (static_cast<size_t>(frame.top + y) * canvas.width + frame.left) * 4);
+    }
+    return canvas;
+}
+
+// The canvas shrunk to `shown` as the frame's rows arrive; an interlaced frame's rows are
+// gathered first (one byte a pixel) since they arrive out of order.
+Result<RgbaImage> decode_shrunk(GifFileType* gif, const Frame& frame, ImageSize shown) {
+    const auto width = static_cast<size_t>(frame.width);
+    std::vector<GifPixelType> lines(frame.interlaced ? width * frame.height : width);
+    if (frame.interlaced) {
+        for (const int y : row_order(frame)) {
+            if (DGifGetLine(gif, lines.data() + y * width, frame.width) == GIF_ERROR)
+                return gif_error(gif);
+        }
+    }
+    BoxShrinker canvas(frame.canvas, shown);
+    canvas.fold_empty_rows(static_cast<uint32_t>(frame.top));
+    std::vector<uint8_t> row(size_t{frame.canvas.width} * 4);
+    uint8_t* frame_part = row.data() + static_cast<size_t>(frame.left) * 4;
+    for (int y = 0; y < frame.height; ++y) {
+        const GifPixelType* line = lines.data();
+        if (frame.interlaced) {
+            line += y * width;
+        } else if (DGifGetLine(gif, lines.data(), frame.width) == GIF_ERROR) {
+            return gif_error(gif);
+        }
+        std::fill(frame_part, frame_part + width * 4, 0);
+        put_row(frame, line, frame_part);
+        canvas.fold_row(row.data());
+    }
+    return canvas.finish();
 }
 
 }  // namespace
@@ -152,16 +203,15 @@ Result<Decoded> decode_gif(Bytes data, const DecodeRequest& request) {
             check_memory_cap(frame.canvas.width, frame.canvas.height, 4, request.memory_cap)) {
         return *error;
     }
-    Decoded decoded{frame.canvas, {frame.canvas.width, frame.canvas.height, {}}};
-    decoded.rgba.pixels.assign(static_cast<size_t>(frame.canvas.width) * frame.canvas.height * 4,
-                               0);
-    std::vector<GifPixelType> line(static_cast<size_t>(frame.width));
-    for (const int y : row_order(frame)) {
-        if (DGifGetLine(gif.get(), line.data(), frame.width) == GIF_ERROR)
-            return gif_error(gif.get());
-        put_row(frame, line, y, decoded.rgba);
+    if (!data_can_hold(frame, data.size() - reader.position)) {
+        return invalid_data("GIF: the data ends long before the frame does");
     }
-    return decoded;
+    const ImageSize shown = fit_in_box(frame.canvas, request.target_width, request.target_height);
+    auto pixels = shown.width == frame.canvas.width && shown.height == frame.canvas.height
+                      ? decode_full_size(gif.get(), frame)
+                      : decode_shrunk(gif.get(), frame, shown);
+    if (!pixels) return pixels.error();
+    return Decoded{frame.canvas, std::move(pixels.value())};
 }
 
 }  // namespace zintara::image

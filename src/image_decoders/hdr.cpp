@@ -1,16 +1,18 @@
 // Radiance RGBE (.hdr): a text header, a "-Y h +X w" resolution line, then flat or
 // run-length encoded scanlines of shared-exponent RGB.
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "image_decoders/box_shrinker.h"
 #include "image_decoders/byte_reader.h"
 #include "image_decoders/formats.h"
 #include "image_decoders/limits.h"
 #include "image_decoders/pixel_convert.h"
-#include "image_decoders/rgba_canvas.h"
 
 namespace zintara::image {
 namespace {
@@ -134,6 +136,30 @@ std::optional<Error> read_scanline(ByteReader& in, std::vector<uint8_t>& line, u
     return std::nullopt;
 }
 
+// The fewest bytes a scanline can take: flat, or (where the width allows it) run-length coded
+// with a 4-byte start and every channel in runs of at most 127 at 2 bytes each.
+uint64_t least_scanline_bytes(uint32_t width) {
+    const uint64_t flat = uint64_t{width} * 4;
+    if (width < 8 || width >= 0x8000) return flat;
+    return std::min<uint64_t>(flat, 4 + 4 * 2 * ((uint64_t{width} + 126) / 127));
+}
+
+// Each channel's 8-bit sRGB value by exponent, then mantissa: a shared exponent leaves only
+// 65536 different values, so each is converted once instead of per pixel.
+using SrgbTable = std::array<std::array<uint8_t, 256>, 256>;
+
+const SrgbTable& srgb_table() {
+    static const SrgbTable table = [] {
+        SrgbTable t{};
+        for (int e = 1; e < 256; ++e) {
+            const float scale = std::ldexp(1.0f, e - (128 + 8));
+            for (int m = 0; m < 256; ++m) t[e][m] = linear_to_srgb8(m * scale);
+        }
+        return t;  // exponent 0 means black
+    }();
+    return table;
+}
+
 }  // namespace
 
 Result<ImageSize> probe_hdr(Bytes data) {
@@ -151,21 +177,26 @@ Result<Decoded> decode_hdr(Bytes data, const DecodeRequest& request) {
     }
     ByteReader in(data);
     in.seek(h.data_offset);
-    // A scanline takes at least 4 bytes in either encoding: refuse short files before allocating.
-    if (uint64_t{h.height} * 4 > in.remaining()) return truncated(kFormat, "pixel data");
+    if (uint64_t{h.height} * least_scanline_bytes(h.width) > in.remaining()) {
+        return truncated(kFormat, "pixel data");
+    }
 
+    const SrgbTable& srgb = srgb_table();
     std::vector<uint8_t> line(size_t{h.width} * 4);
-    Decoded out = make_decoded(h.width, h.height);
+    std::vector<uint8_t> rgba(size_t{h.width} * 4);
+    BoxShrinker canvas({h.width, h.height}, request.target_width, request.target_height);
     for (uint32_t y = 0; y < h.height; ++y) {
         if (auto error = read_scanline(in, line, h.width)) return *error;
-        for (uint32_t x = 0; x < h.width; ++x) {
-            const uint8_t* p = &line[size_t{x} * 4];
-            const float scale = p[3] == 0 ? 0.0f : std::ldexp(1.0f, int{p[3]} - (128 + 8));
-            set_pixel(out.rgba, x, y, linear_to_srgb8(p[0] * scale), linear_to_srgb8(p[1] * scale),
-                      linear_to_srgb8(p[2] * scale), 255);
+        for (size_t i = 0; i < line.size(); i += 4) {
+            const uint8_t* to_srgb = srgb[line[i + 3]].data();
+            rgba[i] = to_srgb[line[i]];
+            rgba[i + 1] = to_srgb[line[i + 1]];
+            rgba[i + 2] = to_srgb[line[i + 2]];
+            rgba[i + 3] = 255;
         }
+        canvas.fold_row(rgba.data());
     }
-    return out;
+    return Decoded{{h.width, h.height}, canvas.finish()};
 }
 
 }  // namespace zintara::image

@@ -73,13 +73,8 @@ Result<ImageSize> probe_ico(Bytes data) {
 Result<Decoded> decode_ico(Bytes data, const DecodeRequest& request) {
     auto entry = largest_entry(data);
     if (!entry) return entry.error();
-    if (is_png(entry.value())) {
-        // Like every own decoder, an icon comes back at its full size.
-        DecodeRequest full = request;
-        full.target_width = 0;
-        full.target_height = 0;
-        return decode_png(entry.value(), full);
-    }
+    // A PNG entry can announce any size: the PNG decoder honours the box like any picture.
+    if (is_png(entry.value())) return decode_png(entry.value(), request);
     return decode_icon_dib(entry.value(), request);
 }
 

@@ -5,10 +5,15 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "image_decoders/box_shrinker.h"
 #include "image_decoders/formats.h"
+#include "image_decoders/jpeg_frame.h"
+#include "image_decoders/library_budget.h"
 #include "image_decoders/limits.h"
 
 namespace zintara::image {
@@ -40,27 +45,31 @@ Result<Header> read_header(void* handle, Bytes data) {
     return header;
 }
 
-bool covers_target(int scaled, int full, uint32_t target) {
-    return static_cast<int64_t>(scaled) >= std::min<int64_t>(full, target);
-}
-
-// The smallest DCT scaling whose output still covers the target in both directions.
-tjscalingfactor choose_scale(const Header& header, const DecodeRequest& request) {
+// The smallest DCT scaling whose output still covers `fit` in both directions.
+tjscalingfactor choose_scale(const Header& header, ImageSize fit) {
     tjscalingfactor best{1, 1};
-    if (request.target_width == 0 || request.target_height == 0) return best;
     int count = 0;
     const tjscalingfactor* factors = tjGetScalingFactors(&count);
     for (int i = 0; factors != nullptr && i < count; ++i) {
         const tjscalingfactor f = factors[i];
         if (f.num * best.denom >= best.num * f.denom) continue;  // not smaller than the best
-        const int w = TJSCALED(header.width, f);
-        const int h = TJSCALED(header.height, f);
-        if (covers_target(w, header.width, request.target_width) &&
-            covers_target(h, header.height, request.target_height)) {
+        if (TJSCALED(header.width, f) >= static_cast<int64_t>(fit.width) &&
+            TJSCALED(header.height, f) >= static_cast<int64_t>(fit.height)) {
             best = f;
         }
     }
     return best;
+}
+
+// What the library will need beyond our output, checked before it allocates anything: a file
+// whose data cannot cover the picture is refused rather than decoded as grey padding.
+std::optional<Error> check_frame_cost(Bytes data, const DecodeRequest& request) {
+    const auto cost = read_jpeg_frame_cost(data);
+    if (!cost) return std::nullopt;
+    if (data.size() < cost->least_data_bytes) {
+        return invalid_data("JPEG: the data ends long before the picture does");
+    }
+    return check_library_buffers(cost->coefficient_bytes, request);
 }
 
 // A decode that only warned still went wrong (cut-off data is padded with grey, a broken
@@ -111,11 +120,13 @@ Result<Decoded> decode_jpeg(Bytes data, const DecodeRequest& request) {
     if (auto error = check_memory_cap(header.width, header.height, own_bytes, request.memory_cap)) {
         return *error;
     }
-    const tjscalingfactor scale = choose_scale(header, request);
+    if (auto error = check_frame_cost(data, request)) return *error;
+    const ImageSize own{static_cast<uint32_t>(header.width), static_cast<uint32_t>(header.height)};
+    const ImageSize fit = fit_in_box(own, request.target_width, request.target_height);
+    const tjscalingfactor scale = choose_scale(header, fit);
     const int width = TJSCALED(header.width, scale);
     const int height = TJSCALED(header.height, scale);
-    Decoded decoded{{static_cast<uint32_t>(header.width), static_cast<uint32_t>(header.height)},
-                    {static_cast<uint32_t>(width), static_cast<uint32_t>(height), {}}};
+    Decoded decoded{own, {static_cast<uint32_t>(width), static_cast<uint32_t>(height), {}}};
     decoded.rgba.pixels.resize(static_cast<size_t>(width) * height * 4);
     // CMYK has four bytes per pixel too, so it is decoded into the same buffer and converted.
     const int pixel_format = is_cmyk(header) ? TJPF_CMYK : TJPF_RGBA;
@@ -126,6 +137,7 @@ Result<Decoded> decode_jpeg(Bytes data, const DecodeRequest& request) {
         return tj_error(handle.get());
     }
     if (pixel_format == TJPF_CMYK) cmyk_to_rgba_in_place(decoded.rgba.pixels);
+    decoded.rgba = shrink_to(std::move(decoded.rgba), fit);
     return decoded;
 }
 

@@ -16,11 +16,14 @@ if(NOT TARGET zintara_giflib)
 endif()
 
 add_library(zintara_decoders_lib STATIC
+    box_shrinker.cpp
     png.cpp
     jpeg.cpp
+    jpeg_frame.cpp
     gif.cpp
     webp.cpp
     tiff.cpp
+    tiff_pixels.cpp
     exr.cpp
     exr_header.cpp)
 zintara_strict(zintara_decoders_lib)

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "image_decoders/box_shrinker.h"
 #include "image_decoders/byte_reader.h"
 #include "image_decoders/formats.h"
 #include "image_decoders/limits.h"
@@ -256,13 +258,24 @@ void put(RgbaImage& image, uint32_t x, uint32_t y, const Header& h, const uint32
     }
 }
 
-Result<Decoded> decode_plain(Bytes data, const Header& h) {
+// One decoded row at a time, shrunk into the box as the rows arrive.
+struct RowsToBox {
+    RowsToBox(const Header& h, ImageSize shown)
+        : row{h.width, 1, std::vector<uint8_t>(size_t{h.width} * 4)},
+          canvas({h.width, h.height}, shown) {}
+    Decoded finish(const Header& h) { return Decoded{{h.width, h.height}, canvas.finish()}; }
+
+    RgbaImage row;
+    BoxShrinker canvas;
+};
+
+Result<Decoded> decode_plain(Bytes data, const Header& h, ImageSize shown) {
     const uint32_t n = channels(h.layout);
     // Every plain sample takes at least one character: refuse short files before allocating.
     const uint64_t min_chars = uint64_t{h.width} * h.height * n;
     if (!fits(h.data_offset, min_chars, data.size())) return truncated(kFormat, "plain raster");
     TextCursor text(data, h.data_offset);
-    Decoded out = make_decoded(h.width, h.height);
+    RowsToBox out(h, shown);
     uint32_t samples[4] = {};
     for (uint32_t y = 0; y < h.height; ++y) {
         for (uint32_t x = 0; x < h.width; ++x) {
@@ -271,35 +284,37 @@ Result<Decoded> decode_plain(Bytes data, const Header& h) {
                     h.kind == '1' ? text.bit(samples[c]) : text.number(65535, samples[c]);
                 if (!ok) return truncated(kFormat, "or invalid plain sample");
             }
-            put(out.rgba, x, y, h, samples);
+            put(out.row, x, 0, h, samples);
         }
+        out.canvas.fold_row(out.row.pixels.data());
     }
-    return out;
+    return out.finish(h);
 }
 
-Result<Decoded> decode_raw_bitmap(Bytes data, const Header& h) {
+Result<Decoded> decode_raw_bitmap(Bytes data, const Header& h, ImageSize shown) {
     const uint64_t stride = *row_bytes(h.width, 1);
     const auto total = checked_mul(stride, h.height);
     if (!total || !fits(h.data_offset, *total, data.size()))
         return truncated(kFormat, "bitmap data");
-    Decoded out = make_decoded(h.width, h.height);
+    RowsToBox out(h, shown);
     const uint8_t* row = data.data() + h.data_offset;
     for (uint32_t y = 0; y < h.height; ++y, row += stride) {
         for (uint32_t x = 0; x < h.width; ++x) {
             const uint32_t bit = (row[x / 8] >> (7 - x % 8)) & 1;
-            put(out.rgba, x, y, h, &bit);
+            put(out.row, x, 0, h, &bit);
         }
+        out.canvas.fold_row(out.row.pixels.data());
     }
-    return out;
+    return out.finish(h);
 }
 
-Result<Decoded> decode_raw(Bytes data, const Header& h) {
+Result<Decoded> decode_raw(Bytes data, const Header& h, ImageSize shown) {
     const uint32_t n = channels(h.layout);
     const uint32_t sample_bytes = h.maxval > 255 ? 2 : 1;
     // The cap check already bounded width * height * n * sample_bytes.
     const uint64_t total = uint64_t{h.width} * h.height * n * sample_bytes;
     if (!fits(h.data_offset, total, data.size())) return truncated(kFormat, "raster data");
-    Decoded out = make_decoded(h.width, h.height);
+    RowsToBox out(h, shown);
     const uint8_t* p = data.data() + h.data_offset;
     uint32_t samples[4] = {};
     for (uint32_t y = 0; y < h.height; ++y) {
@@ -308,10 +323,11 @@ Result<Decoded> decode_raw(Bytes data, const Header& h) {
                 samples[c] = sample_bytes == 2 ? (p[0] << 8) | p[1] : p[0];
                 p += sample_bytes;
             }
-            put(out.rgba, x, y, h, samples);
+            put(out.row, x, 0, h, samples);
         }
+        out.canvas.fold_row(out.row.pixels.data());
     }
-    return out;
+    return out.finish(h);
 }
 
 }  // namespace
@@ -330,9 +346,11 @@ Result<Decoded> decode_pnm(Bytes data, const DecodeRequest& request) {
             check_memory_cap(h.width, h.height, own_bytes_per_pixel(h), request.memory_cap)) {
         return *error;
     }
-    if (h.kind <= '3') return decode_plain(data, h);
-    if (h.kind == '4') return decode_raw_bitmap(data, h);
-    return decode_raw(data, h);
+    const ImageSize shown =
+        fit_in_box({h.width, h.height}, request.target_width, request.target_height);
+    if (h.kind <= '3') return decode_plain(data, h, shown);
+    if (h.kind == '4') return decode_raw_bitmap(data, h, shown);
+    return decode_raw(data, h, shown);
 }
 
 }  // namespace zintara::image

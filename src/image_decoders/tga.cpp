@@ -1,13 +1,14 @@
 // Truevision TGA: color-mapped, truecolor and gray pictures, raw or run-length encoded.
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
+#include "image_decoders/box_shrinker.h"
 #include "image_decoders/byte_reader.h"
 #include "image_decoders/formats.h"
 #include "image_decoders/limits.h"
 #include "image_decoders/pixel_convert.h"
-#include "image_decoders/rgba_canvas.h"
 
 namespace zintara::image {
 namespace {
@@ -217,18 +218,20 @@ Result<Decoded> decode_tga(Bytes data, const DecodeRequest& request) {
 
     const PixelConverter converter(h, map.value());
     PixelStream stream(in, h, converter);
-    Decoded out = make_decoded(h.width, h.height);
-    for (uint32_t row = 0; row < h.height; ++row) {
-        const uint32_t y = h.top_down() ? row : h.height - 1 - row;
+    // Rows arrive in stored order, so the picture is shrunk to the box as it is decoded.
+    BoxShrinker canvas({h.width, h.height}, request.target_width, request.target_height,
+                       h.top_down() ? RowOrder::TopDown : RowOrder::BottomUp);
+    std::vector<uint8_t> row(size_t{h.width} * 4);
+    for (uint32_t y = 0; y < h.height; ++y) {
         for (uint32_t col = 0; col < h.width; ++col) {
             const uint32_t x = h.right_to_left() ? h.width - 1 - col : col;
             auto pixel = stream.next();
             if (!pixel) return pixel.error();
-            const Rgba& c = pixel.value();
-            set_pixel(out.rgba, x, y, c[0], c[1], c[2], c[3]);
+            std::copy_n(pixel.value().begin(), 4, row.begin() + size_t{x} * 4);
         }
+        canvas.fold_row(row.data());
     }
-    return out;
+    return Decoded{{h.width, h.height}, canvas.finish()};
 }
 
 }  // namespace zintara::image

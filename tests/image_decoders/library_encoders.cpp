@@ -218,7 +218,8 @@ ByteVec encode_webp_animation(const std::vector<RgbaImage>& frames) {
     return out;
 }
 
-ByteVec encode_tiff(const TiffSpec& layout, const std::filesystem::path& folder) {
+ByteVec encode_tiff(const TiffSpec& layout, const std::filesystem::path& folder,
+                    uint16_t orientation) {
     const std::filesystem::path path = folder / "test.tif";
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     if (tif == nullptr) throw std::runtime_error("TIFFOpen failed");
@@ -230,6 +231,7 @@ ByteVec encode_tiff(const TiffSpec& layout, const std::filesystem::path& folder)
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, layout.compression);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 2u);
+    if (orientation != 1) TIFFSetField(tif, TIFFTAG_ORIENTATION, orientation);
     if (layout.extra_sample != 0) {
         const uint16_t extra[1] = {layout.extra_sample};
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);

@@ -64,7 +64,9 @@ struct TiffSpec {
     uint16_t compression = 1;
     ByteVec samples;
 };
-ByteVec encode_tiff(const TiffSpec& layout, const std::filesystem::path& folder);
+// `orientation` is written as the Orientation tag when it is not the usual 1 (rows top down).
+ByteVec encode_tiff(const TiffSpec& layout, const std::filesystem::path& folder,
+                    uint16_t orientation = 1);
 
 // Linear float pixels for the data window [x0, x0 + width) x [y0, y0 + height).
 struct ExrPixel {

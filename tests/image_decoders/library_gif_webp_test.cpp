@@ -140,7 +140,7 @@ TEST(WebPDecode, LossyWithAndWithoutAlpha) {
     }
 }
 
-TEST(WebPDecode, ScaledDecodeKeepsAspectAndCoversTarget) {
+TEST(WebPDecode, ScaledDecodeFitsTheBoxKeepingTheAspect) {
     const RgbaImage source = quadrants(64, 32, 255);
     const ByteVec file = test::encode_webp_lossless(source);
     DecodeRequest request;
@@ -150,8 +150,8 @@ TEST(WebPDecode, ScaledDecodeKeepsAspectAndCoversTarget) {
     ASSERT_TRUE(decoded.ok()) << decoded.error().message;
     EXPECT_EQ(decoded.value().size.width, 64u);
     EXPECT_EQ(decoded.value().size.height, 32u);
-    EXPECT_EQ(decoded.value().rgba.width, 32u);
-    EXPECT_EQ(decoded.value().rgba.height, 16u);
+    EXPECT_EQ(decoded.value().rgba.width, 16u);
+    EXPECT_EQ(decoded.value().rgba.height, 8u);
     expect_quadrants(decoded.value().rgba, source, 8);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "image_decoders/box_shrinker.h"
 #include "image_decoders/formats.h"
 #include "library_encoders.h"
 
@@ -174,7 +175,9 @@ struct ScaleCase {
 
 class JpegScaledDecode : public testing::TestWithParam<ScaleCase> {};
 
-TEST_P(JpegScaledDecode, PicksTheSmallestScaleCoveringTheTarget) {
+// The output fits the box with the aspect kept: decoded at the smallest DCT scale that covers
+// that size, then averaged down to it.
+TEST_P(JpegScaledDecode, FitsTheBoxKeepingTheAspect) {
     const ScaleCase& c = GetParam();
     const ByteVec file =
         test::encode_jpeg(quadrant_pixels(64, 48, 3), 64, 48, TJPF_RGB, TJSAMP_444, false);
@@ -188,8 +191,6 @@ TEST_P(JpegScaledDecode, PicksTheSmallestScaleCoveringTheTarget) {
     const RgbaImage& image = decoded.value().rgba;
     EXPECT_EQ(image.width, c.expected_width);
     EXPECT_EQ(image.height, c.expected_height);
-    EXPECT_GE(image.width, std::min(c.target_width, 64u));
-    EXPECT_GE(image.height, std::min(c.target_height, 48u));
     ASSERT_EQ(image.pixels.size(), size_t{image.width} * image.height * 4);
     expect_quadrants(image);
 }
@@ -197,11 +198,12 @@ TEST_P(JpegScaledDecode, PicksTheSmallestScaleCoveringTheTarget) {
 INSTANTIATE_TEST_SUITE_P(Targets, JpegScaledDecode,
                          testing::Values(ScaleCase{0, 0, 64, 48},      // full size
                                          ScaleCase{8, 6, 8, 6},        // 1/8 exactly
-                                         ScaleCase{10, 10, 16, 12},    // 1/8 too small, 1/4 fits
-                                         ScaleCase{9, 2, 16, 12},      // width decides
-                                         ScaleCase{2, 40, 56, 42},     // 7/8 for a height of 40
+                                         ScaleCase{10, 10, 10, 8},     // 1/4, then averaged
+                                         ScaleCase{9, 2, 3, 2},        // height decides
+                                         ScaleCase{2, 40, 2, 2},       // width decides
+                                         ScaleCase{40, 0, 40, 30},     // height unbounded
                                          ScaleCase{64, 48, 64, 48},    // no smaller scale fits
-                                         ScaleCase{500, 500, 64, 48})  // target beyond the picture
+                                         ScaleCase{500, 500, 64, 48})  // box beyond the picture
 );
 
 }  // namespace

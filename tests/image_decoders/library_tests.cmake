@@ -10,7 +10,10 @@ add_executable(library_decoders_test
     library_tiff_exr_test.cpp
     library_failures_test.cpp
     library_resize_test.cpp
-    library_orientation_test.cpp)
+    library_stream_test.cpp
+    library_orientation_test.cpp
+    library_box_test.cpp
+    library_hostile_test.cpp)
 zintara_strict(library_decoders_test)
 target_link_libraries(library_decoders_test PRIVATE
     zintara_image_loading
@@ -23,4 +26,6 @@ target_link_libraries(library_decoders_test PRIVATE
     PkgConfig::ZT_OPENEXR
     zintara_giflib
     GTest::gtest_main)
+target_compile_definitions(library_decoders_test
+    PRIVATE ZINTARA_HOSTILE_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures/hostile")
 gtest_discover_tests(library_decoders_test DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)

@@ -71,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  {2, 1, 3, 8, PHOTOMETRIC_RGB, 0, COMPRESSION_LZW, {9, 8, 7, 6, 5, 4}}},
         TiffCase{"rgba8_straight",
-                 {{200, 100, 50, 128}, {0, 0, 0, 0}},
-                 2,
+                 {{200, 100, 50, 128}, {9, 9, 9, 0}},  // straight alpha comes back exact
+                 0,
                  {2,
                   1,
                   4,

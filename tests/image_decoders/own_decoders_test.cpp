@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "image_decoders/box_shrinker.h"
 #include "own_cases.h"
 
 namespace zintara::image::testing {
@@ -46,15 +47,30 @@ TEST_P(OwnDecoderCase, ProbeReportsOwnSize) {
     EXPECT_EQ(size.value().height, c.height);
 }
 
-TEST_P(OwnDecoderCase, TargetSizeIsIgnored) {
+// Decoders that shrink while they decode return the picture fitted to the box; the others
+// return it whole (the caller shrinks it). Either way the size reported is the picture's own.
+TEST_P(OwnDecoderCase, BoxGivesTheShrunkOrTheWholePicture) {
     const Case& c = GetParam();
-    DecodeRequest request;
-    request.target_width = 1;
-    request.target_height = 1;
+    const DecodeRequest request{2, 2};
     auto decoded = c.decoder.decode(c.file, request);
     ASSERT_TRUE(decoded.ok()) << decoded.error().message;
-    EXPECT_EQ(decoded.value().rgba.width, c.width);
-    EXPECT_EQ(decoded.value().rgba.height, c.height);
+    EXPECT_EQ(decoded.value().size.width, c.width);
+    EXPECT_EQ(decoded.value().size.height, c.height);
+    auto whole = c.decoder.decode(c.file, DecodeRequest{});
+    ASSERT_TRUE(whole.ok()) << whole.error().message;
+    const RgbaImage& got = decoded.value().rgba;
+    if (got.width == c.width && got.height == c.height) {
+        EXPECT_EQ(got.pixels, whole.value().rgba.pixels);
+        return;
+    }
+    const ImageSize fit =
+        fit_in_box({c.width, c.height}, request.target_width, request.target_height);
+    const RgbaImage expected = shrink_to(std::move(whole.value().rgba), fit);
+    ASSERT_EQ(got.width, expected.width);
+    ASSERT_EQ(got.height, expected.height);
+    for (size_t i = 0; i < got.pixels.size(); ++i) {
+        EXPECT_NEAR(got.pixels[i], expected.pixels[i], 1) << "byte " << i;
+    }
 }
 
 // Fixtures carry no slack, so every proper prefix is a truncated file.

@@ -82,10 +82,7 @@ TEST(OwnIco, PngEntryGoesToThePngDecoder) {
     ASSERT_TRUE(size.ok()) << size.error().message;
     EXPECT_EQ(size.value().width, 4u);
     EXPECT_EQ(size.value().height, 3u);
-    DecodeRequest request;
-    request.target_width = 1;  // icons come back at full size regardless
-    request.target_height = 1;
-    auto decoded = decode_ico(icon, request);
+    auto decoded = decode_ico(icon, DecodeRequest{});
     ASSERT_TRUE(decoded.ok()) << decoded.error().message;
     EXPECT_EQ(decoded.value().rgba.pixels, expected(false));
 }

@@ -1,0 +1,232 @@
+#include "image_decoders/box_shrinker.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace zintara::image {
+namespace {
+
+// Weights are 16-bit fixed point summing to exactly 1 per output pixel. Colour is carried
+// premultiplied by alpha, which is linear, so the two passes can run one after the other.
+constexpr uint32_t kWeightBits = 16;
+constexpr uint64_t kOne = uint64_t{1} << kWeightBits;
+
+// Output pixel d covers source [d * src / dst, (d + 1) * src / dst). Measured in 1/dst of a
+// source pixel every overlap is an integer; cumulative rounding keeps each sum exactly kOne.
+ShrinkAxis make_axis(uint32_t src, uint32_t dst) {
+    ShrinkAxis axis;
+    axis.spans.reserve(dst);
+    for (uint64_t d = 0; d < dst; ++d) {
+        const uint64_t start = d * src;
+        const uint64_t end = start + src;
+        ShrinkSpan span{static_cast<uint32_t>(start / dst), 0, axis.weights.size()};
+        const uint64_t last = (end - 1) / dst;
+        uint64_t covered = 0;
+        uint64_t given = 0;
+        for (uint64_t i = span.first; i <= last; ++i) {
+            covered += std::min(end, (i + 1) * dst) - std::max(start, i * dst);
+            const uint64_t upto = (covered * kOne + src / 2) / src;
+            axis.weights.push_back(static_cast<uint32_t>(upto - given));
+            given = upto;
+        }
+        span.count = static_cast<uint32_t>(last - span.first + 1);
+        axis.spans.push_back(span);
+    }
+    return axis;
+}
+
+// Sums of the vertical pass: alpha is scaled by 2^32 and colour by 2^24, so the straight colour
+// is colour * 2^8 / alpha.
+void store_pixel(const uint64_t* sum, uint8_t* out) {
+    const uint64_t alpha = sum[3];
+    for (int c = 0; c < 3; ++c) {
+        out[c] = alpha == 0 ? 0
+                            : static_cast<uint8_t>(
+                                  std::min<uint64_t>(255, ((sum[c] << 8) + alpha / 2) / alpha));
+    }
+    out[3] = static_cast<uint8_t>(std::min<uint64_t>(255, (alpha + (uint64_t{1} << 31)) >> 32));
+}
+
+uint32_t unbounded_if_zero(uint32_t max) {
+    return max == 0 ? std::numeric_limits<uint32_t>::max() : max;
+}
+
+// One source row to output width. Per output pixel: premultiplied colour sums scaled by 2^8
+// (sum of w*a*c fits 32 bits because the weights sum to 2^16), and alpha scaled by 2^16.
+// Opaque RGB (3 bytes a pixel) and grey (1 byte) rows take the same sums with alpha 255.
+enum class RowKind { Rgba, Rgb, Grey };
+
+template <RowKind kKind>
+void shrink_pixels(const uint8_t* row, const ShrinkAxis& columns, uint32_t* out) {
+    constexpr size_t kStep = kKind == RowKind::Rgba ? 4 : kKind == RowKind::Rgb ? 3 : 1;
+    for (const ShrinkSpan& span : columns.spans) {
+        const uint8_t* p = row + size_t{span.first} * kStep;
+        const uint32_t* w = columns.weights.data() + span.weights;
+        uint32_t r = 0, g = 0, b = 0, a = 0;
+        for (uint32_t i = 0; i < span.count; ++i, p += kStep) {
+            const uint32_t wa = w[i] * (kKind == RowKind::Rgba ? p[3] : 255u);
+            if constexpr (kKind == RowKind::Grey) {
+                r += wa * p[0];
+            } else {
+                r += wa * p[0];
+                g += wa * p[1];
+                b += wa * p[2];
+            }
+            a += wa;
+        }
+        if constexpr (kKind == RowKind::Grey) g = b = r;
+        out[0] = (r + 128) >> 8;
+        out[1] = (g + 128) >> 8;
+        out[2] = (b + 128) >> 8;
+        out[3] = a;
+        out += 4;
+    }
+}
+
+}  // namespace
+
+ImageSize fit_in_box(ImageSize picture, uint32_t max_width, uint32_t max_height) {
+    const uint64_t w = picture.width, h = picture.height;
+    const uint64_t mw = unbounded_if_zero(max_width), mh = unbounded_if_zero(max_height);
+    if ((w <= mw && h <= mh) || w == 0 || h == 0) return picture;
+    if (w * mh >= h * mw) {  // the width is the tighter side
+        const uint64_t fit_h = std::clamp<uint64_t>((h * mw + w / 2) / w, 1, mh);
+        return {static_cast<uint32_t>(mw), static_cast<uint32_t>(fit_h)};
+    }
+    const uint64_t fit_w = std::clamp<uint64_t>((w * mh + h / 2) / h, 1, mw);
+    return {static_cast<uint32_t>(fit_w), static_cast<uint32_t>(mh)};
+}
+
+BoxShrinker::BoxShrinker(ImageSize source, uint32_t max_width, uint32_t max_height, RowOrder order)
+    : source_(source), order_(order) {
+    start(fit_in_box(source, max_width, max_height));
+}
+
+BoxShrinker::BoxShrinker(ImageSize source, ImageSize target, RowOrder order)
+    : source_(source), order_(order) {
+    start({std::clamp<uint32_t>(target.width, 1, std::max<uint32_t>(source.width, 1)),
+           std::clamp<uint32_t>(target.height, 1, std::max<uint32_t>(source.height, 1))});
+}
+
+void BoxShrinker::start(ImageSize fit) {
+    scales_ = fit.width != source_.width || fit.height != source_.height;
+    out_.width = fit.width;
+    out_.height = fit.height;
+    out_.pixels.resize(size_t{fit.width} * fit.height * 4);
+    if (!scales_) return;
+    columns_ = make_axis(source_.width, fit.width);
+    rows_ = make_axis(source_.height, fit.height);
+    row_.resize(size_t{source_.width} * 4);
+    shrunk_.resize(size_t{fit.width} * 4);
+    sums_.assign(size_t{fit.width} * 4, 0);
+    next_.assign(size_t{fit.width} * 4, 0);
+}
+
+uint32_t BoxShrinker::output_y(uint32_t row) const {
+    return order_ == RowOrder::BottomUp ? out_.height - 1 - row : row;
+}
+
+uint8_t* BoxShrinker::next_row() {
+    if (!scales_) return out_.pixels.data() + size_t{output_y(rows_folded_)} * out_.width * 4;
+    return row_.data();
+}
+
+void BoxShrinker::store_output_row(uint32_t y) {
+    uint8_t* dst = out_.pixels.data() + size_t{output_y(y)} * out_.width * 4;
+    for (uint32_t x = 0; x < out_.width; ++x)
+        store_pixel(&sums_[size_t{x} * 4], dst + size_t{x} * 4);
+}
+
+// A source row feeds the output row being summed and, when it straddles their border, the next
+// one too; the output never grows, so no row feeds more than two.
+void BoxShrinker::fold_row() { fold_row(next_row()); }
+
+void BoxShrinker::fold_row(const uint8_t* row) {
+    if (rows_folded_ >= source_.height) return;
+    if (!scales_) {
+        uint8_t* dst = next_row();
+        if (row != dst) std::memcpy(dst, row, size_t{out_.width} * 4);
+        ++rows_folded_;
+        return;
+    }
+    shrink_pixels<RowKind::Rgba>(row, columns_, shrunk_.data());
+    fold_shrunk(false);
+}
+
+void BoxShrinker::fold_rgb_row(const uint8_t* rgb) {
+    if (rows_folded_ >= source_.height) return;
+    if (!scales_) {
+        uint8_t* dst = next_row();
+        for (uint32_t x = 0; x < out_.width; ++x, rgb += 3, dst += 4) {
+            dst[0] = rgb[0];
+            dst[1] = rgb[1];
+            dst[2] = rgb[2];
+            dst[3] = 255;
+        }
+        ++rows_folded_;
+        return;
+    }
+    shrink_pixels<RowKind::Rgb>(rgb, columns_, shrunk_.data());
+    fold_shrunk(false);
+}
+
+void BoxShrinker::fold_grey_row(const uint8_t* grey) {
+    if (rows_folded_ >= source_.height) return;
+    if (!scales_) {
+        uint8_t* dst = next_row();
+        for (uint32_t x = 0; x < out_.width; ++x, dst += 4) {
+            dst[0] = dst[1] = dst[2] = grey[x];
+            dst[3] = 255;
+        }
+        ++rows_folded_;
+        return;
+    }
+    shrink_pixels<RowKind::Grey>(grey, columns_, shrunk_.data());
+    fold_shrunk(false);
+}
+
+void BoxShrinker::fold_shrunk(bool empty) {
+    const uint32_t source_row = rows_folded_++;
+    const auto add = [this, empty](std::vector<uint64_t>& sums, uint32_t out_row, uint32_t source) {
+        if (empty) return;
+        const ShrinkSpan& span = rows_.spans[out_row];
+        if (source < span.first || source - span.first >= span.count) return;
+        const uint64_t weight = rows_.weights[span.weights + (source - span.first)];
+        for (size_t k = 0; k < sums.size(); ++k) sums[k] += weight * shrunk_[k];
+    };
+    add(sums_, out_row_, source_row);
+    if (out_row_ + 1 < out_.height) add(next_, out_row_ + 1, source_row);
+    const ShrinkSpan& span = rows_.spans[out_row_];
+    if (source_row + 1 == span.first + span.count) {
+        store_output_row(out_row_);
+        ++out_row_;
+        sums_.swap(next_);
+        std::fill(next_.begin(), next_.end(), 0);
+    }
+}
+
+void BoxShrinker::fold_empty_rows(uint64_t count) {
+    count = std::min<uint64_t>(count, source_.height - rows_folded_);
+    if (!scales_) {
+        // The output starts transparent.
+        rows_folded_ += static_cast<uint32_t>(count);
+        return;
+    }
+    for (; count > 0; --count) fold_shrunk(true);
+}
+
+RgbaImage BoxShrinker::finish() {
+    fold_empty_rows(source_.height - rows_folded_);
+    return std::move(out_);
+}
+
+RgbaImage shrink_to(RgbaImage image, ImageSize target) {
+    if (image.width == target.width && image.height == target.height) return image;
+    BoxShrinker shrinker({image.width, image.height}, target);
+    const size_t stride = size_t{image.width} * 4;
+    for (uint32_t y = 0; y < image.height; ++y) shrinker.fold_row(image.pixels.data() + y * stride);
+    return shrinker.finish();
+}
+
+}  // namespace zintara::image
