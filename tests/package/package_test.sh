@@ -106,9 +106,13 @@ for library in 'libc6 (>= ' 'libsdl2-2.0-0 (>= ' 'libstdc++6 (>= ' 'libgtk-3-0 (
     [[ "$depends" == *"$library"* ]] || fail "Depends lacks '$library...': not computed from the binary?"
 done
 # What the program only opens at run time: the fonts (one covering CJK) and SDL's GL loaders.
-for package in fonts-dejavu-core fonts-wqy-microhei libgl1 libegl1; do
+for package in fonts-dejavu-core 'fonts-wqy-microhei | fonts-noto-cjk' libgl1 libegl1; do
     [[ ", $depends," == *", $package,"* ]] || fail "Depends lacks $package"
 done
+# Emoji and the rarer CJK characters of names, drawn when such a font is there.
+recommends=$(dpkg-deb -f "$DEB" Recommends)
+[[ "$recommends" == *fonts-noto-color-emoji* && "$recommends" == *fonts-hanazono* ]] ||
+    fail "Recommends lacks the emoji and CJK Extension B fonts: $recommends"
 version=$(dpkg-deb -f "$DEB" Version)
 listing=$(dpkg-deb -c "$DEB" | awk '{print $NF}' | sed 's|^\./|/|')
 while read -r file; do
