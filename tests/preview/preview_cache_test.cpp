@@ -15,6 +15,7 @@
 
 #include "picture_files.h"
 #include "preview_fixture.h"
+#include "ui/busy.h"
 
 namespace zintara {
 namespace {
@@ -55,6 +56,31 @@ TEST_F(PreviewCacheTest, AnUnchangedPairIsDecodedOnceWhileShownAndWhenComingBack
     hover("p.ppm");
     EXPECT_EQ(decodes(), 4u);
     EXPECT_EQ(first_pixels(), (std::vector<uint32_t>{0xC80000, 0x0000C8}));
+}
+
+// Counts how often the wait pointer was shown, and checks every showing ended.
+class CountingBusy : public ui::BusyIndicator {
+  public:
+    void begin() override { ++shown; }
+    void end() override { ++ended; }
+    int shown = 0;
+    int ended = 0;
+};
+
+TEST_F(PreviewCacheTest, TheWaitPointerShowsOnlyWhileAPictureIsDecoded) {
+    testing::write_ppm(a / "q.ppm", 8, 8);
+    testing::write_ppm(b / "q.ppm", 8, 8);
+    search();
+    CountingBusy busy;
+    ui.busy = &busy;
+    hover("p.ppm");
+    EXPECT_EQ(busy.shown, 1) << "both sides decode under one wait pointer";
+    for (int frame = 0; frame < 5; ++frame) ui.frame(app);
+    hover("q.ppm");
+    hover("p.ppm");  // kept: shown at once
+    EXPECT_EQ(busy.shown, 2);
+    EXPECT_EQ(busy.ended, busy.shown);
+    ui.busy = nullptr;
 }
 
 TEST_F(PreviewCacheTest, AChangedFileShowsItsNewStateInTheNextFrame) {
