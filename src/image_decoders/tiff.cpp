@@ -16,6 +16,7 @@
 
 #include "image_decoders/box_shrinker.h"
 #include "image_decoders/formats.h"
+#include "image_decoders/library_budget.h"
 #include "image_decoders/limits.h"
 #include "image_decoders/tiff_pixels.h"
 
@@ -485,6 +486,10 @@ Result<RgbaImage> read_through_rgba(Opened& opened, ImageSize size, const Decode
         std::max<uint64_t>(1, kRgbaBandBytes / (uint64_t{size.width} * 4));
     const uint32_t band = static_cast<uint32_t>(std::min<uint64_t>(
         size.height, std::max<uint64_t>(chunk_rows, rows_in_budget / chunk_rows * chunk_rows)));
+    // A band is whole strips: one strip of a tall, wide picture can be far beyond the budget.
+    if (auto error = check_library_buffers(uint64_t{size.width} * band * 4, request)) {
+        return *error;
+    }
     const bool premultiplied = output_is_premultiplied(reader.image);
     std::vector<uint32_t> raster(size_t{size.width} * band);
     BoxShrinker shrinker(size, request.target_width, request.target_height);

@@ -73,6 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
                     HostileCase{"tiff-bilevel-g4-23170.tif", Expect::FitsTheBox},
                     HostileCase{"tiff-tile-11584.tif", Expect::LimitFails},
                     HostileCase{"tiff-tile-11584-raw.tif", Expect::LimitFails},
+                    // Found by fuzzing: one strip of 23170 rows, read through libtiff's RGBA
+                    // reader, would take a 2 GB band.
+                    HostileCase{"tiff-one-strip-rgba-band.tif", Expect::LimitFails},
                     HostileCase{"gif-screen-11585.gif", Expect::FitsTheBox},
                     HostileCase{"gif-frame-cut-11585.gif", Expect::Fails},
                     HostileCase{"gif-valid-flat-11585.gif", Expect::FitsTheBox},
