@@ -1,10 +1,14 @@
 #include "shell/input_feed.h"
 
+#include <algorithm>
 #include <cfloat>
 
 namespace zintara::shell {
 
 namespace {
+
+// A moment after a frame's time, before the next frame's: frames are far more than this apart.
+constexpr double kAfterFrame = 1e-6;
 
 // The toolkit's button index for an SDL button, or -1 for buttons it does not know.
 int toolkit_button(Uint8 sdl_button) {
@@ -86,11 +90,15 @@ bool InputFeed::push(const SDL_Event& event) {
         default:
             return false;
     }
-    queue_.push_back(event);
+    // Between frames the toolkit's clock still shows the last frame drawn; the event came after
+    // it. (No toolkit yet: nothing has been drawn, so nothing can have moved.)
+    const double last_frame = ImGui::GetCurrentContext() != nullptr ? ImGui::GetTime() : 0.0;
+    queue_.push_back(Queued{event, last_frame});
     return true;
 }
 
-bool InputFeed::apply(const SDL_Event& event, ImGuiIO& io, FrameShare& share) {
+bool InputFeed::apply(const Queued& queued, ImGuiIO& io, FrameShare& share) {
+    const SDL_Event& event = queued.event;
     switch (event.type) {
         case SDL_MOUSEMOTION:
             // A position after a button change or a wheel turn would move where they act.
@@ -105,6 +113,11 @@ bool InputFeed::apply(const SDL_Event& event, ImGuiIO& io, FrameShare& share) {
             pointer_ = to_points(event.button.x, event.button.y);
             if (button < 0) return true;
             buttons_[static_cast<size_t>(button)] = event.type == SDL_MOUSEBUTTONDOWN;
+            if (button == 0 && event.type == SDL_MOUSEBUTTONDOWN) {
+                // Later than the frame drawn before it: a row removed in that frame was on
+                // screen when the press came.
+                left_press_arrived_ = queued.arrived + kAfterFrame;
+            }
             share.button_changed = true;
             return true;
         }
@@ -152,6 +165,13 @@ bool InputFeed::apply(const SDL_Event& event, ImGuiIO& io, FrameShare& share) {
         default:
             return true;
     }
+}
+
+void InputFeed::date_presses(ImGuiIO& io) {
+    if (left_press_arrived_ && io.MouseClicked[0]) {
+        io.MouseClickedTime[0] = std::min(io.MouseClickedTime[0], *left_press_arrived_);
+    }
+    left_press_arrived_.reset();
 }
 
 void InputFeed::feed(ImGuiIO& io) {

@@ -8,9 +8,10 @@
 // themselves, and at most one button change, one wheel turn and one change of each key go into
 // a frame. The rest waits for the next frame, which the caller runs at once while pending().
 //
-// The toolkit's clock stays the frames' own. Presses replayed after a blocked frame therefore
-// come close together, and the same spot pressed twice while the window was frozen counts as a
-// double-click: the second press was aimed at what the screen showed before the first acted.
+// The toolkit's clock stays the frames' own, with one exception: a press that waited in the
+// queue is dated to when it arrived (just after the last frame drawn before it), not to the
+// frame that replays it. So a press made before a row was removed is known as such, however
+// late its frame runs, and the list can refuse it: it was aimed at rows that have since moved.
 
 #include <SDL.h>
 #include <imgui.h>
@@ -18,6 +19,7 @@
 #include <array>
 #include <cfloat>
 #include <deque>
+#include <optional>
 
 namespace zintara::shell {
 
@@ -36,6 +38,9 @@ class InputFeed {
     // Writes the next frame's share of the queue into `io`: after the platform backend's
     // NewFrame (which reads the pointer from the system) and before the toolkit's.
     void feed(ImGuiIO& io);
+    // Dates a left press fed in this frame to its arrival: right after the toolkit's NewFrame,
+    // which dates it to the frame.
+    void date_presses(ImGuiIO& io);
 
     // Events wait for another frame.
     bool pending() const { return !queue_.empty(); }
@@ -47,14 +52,19 @@ class InputFeed {
         bool wheel_turned = false;
         std::array<bool, SDL_NUM_SCANCODES> key_changed{};
     };
-    // Applies `event` to the frame unless it must wait; false means stop here.
-    bool apply(const SDL_Event& event, ImGuiIO& io, FrameShare& share);
+    struct Queued {
+        SDL_Event event;
+        double arrived;  // toolkit time of the last frame drawn before it came
+    };
+    // Applies `queued` to the frame unless it must wait; false means stop here.
+    bool apply(const Queued& queued, ImGuiIO& io, FrameShare& share);
     ImVec2 to_points(Sint32 x, Sint32 y) const;
 
     float units_per_point_;
-    std::deque<SDL_Event> queue_;
-    ImVec2 pointer_{-FLT_MAX, -FLT_MAX};  // outside the window until it is entered
-    std::array<bool, 5> buttons_{};       // the toolkit's left, right, middle, X1, X2
+    std::deque<Queued> queue_;
+    std::optional<double> left_press_arrived_;  // a left press fed in this frame, and when
+    ImVec2 pointer_{-FLT_MAX, -FLT_MAX};        // outside the window until it is entered
+    std::array<bool, 5> buttons_{};             // the toolkit's left, right, middle, X1, X2
 };
 
 }  // namespace zintara::shell

@@ -91,7 +91,9 @@ class InputFeedTest : public ::testing::Test {
     }
 
     void feed_frame() {
-        ui.frame_fed(app, [this](ImGuiIO& io) { feed_at_60_hz(input, io); });
+        ui.frame_fed(
+            app, [this](ImGuiIO& io) { feed_at_60_hz(input, io); },
+            [this](ImGuiIO& io) { input.date_presses(io); });
     }
 
     // Events that arrived while a frame was blocked, then the frames until all have acted.
@@ -152,10 +154,11 @@ TEST_F(InputFeedTest, ButtonEventsCarryTheirOwnPosition) {
                                    "A:cherry.png"}));
 }
 
-TEST_F(InputFeedTest, ClicksQueuedDuringABlockedFrameActInOrderAtTheirPositions) {
+TEST_F(InputFeedTest, ClicksQueuedDuringABlockedFrameStopAtTheFirstRemoval) {
     // Aimed at the layout on screen while the frame was blocked: cherry's A, then apple's B,
-    // then banana's A. Once apple's row is gone banana has moved up, so the third click lands
-    // where no button is any more.
+    // then banana's A. Each acts at its own position, in order; once cherry's copy is removed,
+    // the later presses were made before that removal, at rows that may have moved since, and
+    // remove nothing.
     const ImVec2 cherry_a = centre("Remove from A", 2);
     const ImVec2 apple_b = centre("Remove from B", 0);
     const ImVec2 banana_a = centre("Remove from A", 1);
@@ -165,9 +168,13 @@ TEST_F(InputFeedTest, ClicksQueuedDuringABlockedFrameActInOrderAtTheirPositions)
         events.insert(events.end(), click.begin(), click.end());
     }
     deliver(events);
+    EXPECT_EQ(files_left(), (Files{"A:apple.png", "B:apple.png", "A:banana.png", "B:banana.png",
+                                   "B:cherry.png"}));
+    // A click made after that frame showed the shorter list acts as usual.
+    for (int idle = 0; idle < 60; ++idle) feed_frame();
+    const auto click = click_at(4000u, centre("Remove from B", 0));
+    deliver(click);
     EXPECT_EQ(files_left(), (Files{"A:apple.png", "A:banana.png", "B:banana.png", "B:cherry.png"}));
-    ASSERT_EQ(app.files.size(), 1u);
-    EXPECT_EQ(app.files[0].name, "banana.png");
 }
 
 // Needs the rows' rule that the second click of a double-click never removes anything.
