@@ -44,6 +44,8 @@ void side_line(ui::UiContext& ui, Side side, std::vector<File>& files,
     ImGui::SetCursorPosX(row_left + layout.button_x);
     if (!ui::button(ui, a ? "Remove from A" : "Remove from B")) return;
     PressFacts press = facts_of_last_press();
+    // A press that waited while frames were blocked counts from when it came.
+    press.down_time = std::min(press.down_time, ui.press_arrived);
     // Enter or Space on the focused button: pressed through the focus order, not the pointer.
     press.from_keyboard =
         press.from_keyboard || (ui.focus != nullptr && ui.focus->last_press_was_key());

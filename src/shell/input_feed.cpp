@@ -1,6 +1,5 @@
 #include "shell/input_feed.h"
 
-#include <algorithm>
 #include <cfloat>
 
 namespace zintara::shell {
@@ -165,13 +164,6 @@ bool InputFeed::apply(const Queued& queued, ImGuiIO& io, FrameShare& share) {
         default:
             return true;
     }
-}
-
-void InputFeed::date_presses(ImGuiIO& io) {
-    if (left_press_arrived_ && io.MouseClicked[0]) {
-        io.MouseClickedTime[0] = std::min(io.MouseClickedTime[0], *left_press_arrived_);
-    }
-    left_press_arrived_.reset();
 }
 
 void InputFeed::feed(ImGuiIO& io) {

@@ -8,10 +8,11 @@
 // themselves, and at most one button change, one wheel turn and one change of each key go into
 // a frame. The rest waits for the next frame, which the caller runs at once while pending().
 //
-// The toolkit's clock stays the frames' own, with one exception: a press that waited in the
-// queue is dated to when it arrived (just after the last frame drawn before it), not to the
-// frame that replays it. So a press made before a row was removed is known as such, however
-// late its frame runs, and the list can refuse it: it was aimed at rows that have since moved.
+// The toolkit's clock stays the frames' own, so presses replayed after a blocked frame come
+// close together and the same spot pressed twice counts as a double-click. Besides, each left
+// press is dated to when it arrived: just after the last frame drawn before it, however late the
+// frame that replays it runs. A press made before a row was removed is thus known as such, and
+// the list refuses it: it was aimed at rows that have since moved.
 
 #include <SDL.h>
 #include <imgui.h>
@@ -19,7 +20,7 @@
 #include <array>
 #include <cfloat>
 #include <deque>
-#include <optional>
+#include <limits>
 
 namespace zintara::shell {
 
@@ -38,9 +39,8 @@ class InputFeed {
     // Writes the next frame's share of the queue into `io`: after the platform backend's
     // NewFrame (which reads the pointer from the system) and before the toolkit's.
     void feed(ImGuiIO& io);
-    // Dates a left press fed in this frame to its arrival: right after the toolkit's NewFrame,
-    // which dates it to the frame.
-    void date_presses(ImGuiIO& io);
+    // When the left press fed last arrived, in toolkit time; infinity before the first.
+    double left_press_arrived() const { return left_press_arrived_; }
 
     // Events wait for another frame.
     bool pending() const { return !queue_.empty(); }
@@ -62,9 +62,9 @@ class InputFeed {
 
     float units_per_point_;
     std::deque<Queued> queue_;
-    std::optional<double> left_press_arrived_;  // a left press fed in this frame, and when
-    ImVec2 pointer_{-FLT_MAX, -FLT_MAX};        // outside the window until it is entered
-    std::array<bool, 5> buttons_{};             // the toolkit's left, right, middle, X1, X2
+    double left_press_arrived_ = std::numeric_limits<double>::infinity();
+    ImVec2 pointer_{-FLT_MAX, -FLT_MAX};  // outside the window until it is entered
+    std::array<bool, 5> buttons_{};       // the toolkit's left, right, middle, X1, X2
 };
 
 }  // namespace zintara::shell

@@ -138,10 +138,10 @@ void Session::draw_frame() {
     // The pointer and buttons as the events of this frame left them, not as they are now.
     input_.feed(ImGui::GetIO());
     ImGui::NewFrame();
-    input_.date_presses(ImGui::GetIO());
 
     ui::UiContext context{textures_, glyphs_,       fonts_.monospace, fonts_.pixel_scale,
                           nullptr,   &focus_order_, &busy_cursor_};
+    context.press_arrived = input_.left_press_arrived();
     Frame frame{frame_number_++};
     app_.update(context, frame);
     ImGui::Render();

@@ -3,6 +3,8 @@
 
 #include <imgui.h>
 
+#include <limits>
+
 #include "ui/busy.h"
 #include "ui/focus_order.h"
 #include "ui/frame_recorder.h"
@@ -23,7 +25,10 @@ struct UiContext {
     FrameRecorder* recorder = nullptr;  // set by tests only
     FocusOrder* focus = nullptr;        // null: no Tab order, keys press nothing
     BusyIndicator* busy = nullptr;      // null: long work shows no wait pointer
-    PreviewCache* previews = nullptr;   // pictures kept across frames; null: none kept
+    // When the pointer's last press reached the program, in toolkit time: earlier than the
+    // toolkit dates it when it waited while frames were blocked. Infinity: as the toolkit dates it.
+    double press_arrived = std::numeric_limits<double>::infinity();
+    PreviewCache* previews = nullptr;  // pictures kept across frames; null: none kept
 };
 
 }  // namespace zintara::ui

@@ -91,9 +91,10 @@ class InputFeedTest : public ::testing::Test {
     }
 
     void feed_frame() {
-        ui.frame_fed(
-            app, [this](ImGuiIO& io) { feed_at_60_hz(input, io); },
-            [this](ImGuiIO& io) { input.date_presses(io); });
+        ui.frame_fed(app, [this](ImGuiIO& io) {
+            feed_at_60_hz(input, io);
+            ui.press_arrived = input.left_press_arrived();
+        });
     }
 
     // Events that arrived while a frame was blocked, then the frames until all have acted.

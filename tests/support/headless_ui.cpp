@@ -37,21 +37,19 @@ const ui::FrameRecorder& HeadlessUi::frame(shell::App& app) {
     return run_update(app);
 }
 
-const ui::FrameRecorder& HeadlessUi::frame_fed(
-    shell::App& app, const std::function<void(ImGuiIO&)>& feed,
-    const std::function<void(ImGuiIO&)>& after_new_frame) {
+const ui::FrameRecorder& HeadlessUi::frame_fed(shell::App& app,
+                                               const std::function<void(ImGuiIO&)>& feed) {
     ImGui::SetCurrentContext(context_);
     feed(ImGui::GetIO());
-    return run_update(app, after_new_frame);
+    return run_update(app);
 }
 
-const ui::FrameRecorder& HeadlessUi::run_update(
-    shell::App& app, const std::function<void(ImGuiIO&)>& after_new_frame) {
+const ui::FrameRecorder& HeadlessUi::run_update(shell::App& app) {
     recorder_.widgets.clear();
     ui::UiContext context{textures, glyphs, nullptr, display_scale, &recorder_, &focus, busy};
+    context.press_arrived = press_arrived;
     shell::Frame frame_info{frame_number_++};
     ImGui::NewFrame();
-    if (after_new_frame) after_new_frame(ImGui::GetIO());
     app.update(context, frame_info);
     ImGui::Render();
     textures.end_frame();

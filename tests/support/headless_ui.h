@@ -6,6 +6,7 @@
 #include <imgui_internal.h>
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,8 +32,7 @@ class HeadlessUi {
     const ui::FrameRecorder& frame(shell::App& app);
     // One whole frame whose input (pointer, buttons, keys, time step) `feed` writes instead
     // of the simulated input above: for driving the shell's own input path.
-    const ui::FrameRecorder& frame_fed(shell::App& app, const std::function<void(ImGuiIO&)>& feed,
-                                       const std::function<void(ImGuiIO&)>& after_new_frame = {});
+    const ui::FrameRecorder& frame_fed(shell::App& app, const std::function<void(ImGuiIO&)>& feed);
     const ui::FrameRecorder& last() const { return recorder_; }
 
     // Texts of the widgets of the last frame, in layout order (tooltips excluded).
@@ -64,12 +64,12 @@ class HeadlessUi {
     FakeTextures textures;
     ui::GlyphSet glyphs;
     ui::FocusOrder focus;
-    ui::BusyIndicator* busy = nullptr;  // a test's fake, if any
-    float display_scale = 1.0f;         // pixels per point handed to the app
+    ui::BusyIndicator* busy = nullptr;                               // a test's fake, if any
+    double press_arrived = std::numeric_limits<double>::infinity();  // from a test's input feed
+    float display_scale = 1.0f;  // pixels per point handed to the app
 
   private:
-    const ui::FrameRecorder& run_update(shell::App& app,
-                                        const std::function<void(ImGuiIO&)>& after_new_frame = {});
+    const ui::FrameRecorder& run_update(shell::App& app);
 
     ImGuiContext* context_ = nullptr;
     ui::FrameRecorder recorder_;
