@@ -83,8 +83,8 @@ class PngStream : public ::testing::TestWithParam<PngVariant> {};
 TEST_P(PngStream, EqualsFullDecodeShrunk) {
     const PngVariant& v = GetParam();
     for (const BoxCase& box : kBoxes) {
-        test::PngSpec spec{box.width, box.height, v.color_type, v.bit_depth,
-                           {},        {},         {},           v.interlaced};
+        test::PngSpec picture{box.width, box.height, v.color_type, v.bit_depth,
+                              {},        {},         {},           v.interlaced};
         const uint32_t channels = v.color_type == 2   ? 3
                                   : v.color_type == 6 ? 4
                                   : v.color_type == 4 ? 2
@@ -92,16 +92,17 @@ TEST_P(PngStream, EqualsFullDecodeShrunk) {
         const size_t row_bytes = (size_t{box.width} * channels * v.bit_depth + 7) / 8;
         Noise noise{box.width * 31 + box.height};
         for (size_t i = 0; i < row_bytes * box.height; ++i) {
-            spec.samples.push_back(static_cast<uint8_t>(noise.next(256)));
+            picture.samples.push_back(static_cast<uint8_t>(noise.next(256)));
         }
         if (v.color_type == 3) {
             for (uint32_t i = 0; i < (1u << v.bit_depth); ++i) {
-                spec.palette.push_back({static_cast<uint8_t>(i * 7), static_cast<uint8_t>(255 - i),
-                                        static_cast<uint8_t>(i * 3)});
-                spec.palette_alpha.push_back(static_cast<uint8_t>(i * 37));
+                picture.palette.push_back({static_cast<uint8_t>(i * 7),
+                                           static_cast<uint8_t>(255 - i),
+                                           static_cast<uint8_t>(i * 3)});
+                picture.palette_alpha.push_back(static_cast<uint8_t>(i * 37));
             }
         }
-        expect_streamed_equals_shrunk(Format::Png, test::encode_png(spec), box.box_width,
+        expect_streamed_equals_shrunk(Format::Png, test::encode_png(picture), box.box_width,
                                       box.box_height,
                                       std::string(v.name) + " " + std::to_string(box.width) + "x" +
                                           std::to_string(box.height));
@@ -334,11 +335,11 @@ TEST(TiffStream, OneStripOfTheWholePictureIsReadRowByRow) {
 // Photometrics read through libtiff's RGBA reader, a band at a time, still fit the box.
 TEST(TiffStream, CmykGoesThroughTheRgbaReader) {
     zintara::testing::TempFolder dir;
-    test::TiffSpec spec{37, 23, 4, 8, PHOTOMETRIC_SEPARATED, 0, COMPRESSION_NONE, {}};
+    test::TiffSpec picture{37, 23, 4, 8, PHOTOMETRIC_SEPARATED, 0, COMPRESSION_NONE, {}};
     for (uint32_t i = 0; i < 37 * 23; ++i) {
-        spec.samples.insert(spec.samples.end(), {static_cast<uint8_t>(i % 256), 0, 255, 0});
+        picture.samples.insert(picture.samples.end(), {static_cast<uint8_t>(i % 256), 0, 255, 0});
     }
-    const ByteVec file = test::encode_tiff(spec, dir.path());
+    const ByteVec file = test::encode_tiff(picture, dir.path());
     const auto full = decode_tiff(file, {});
     ASSERT_TRUE(full.ok()) << full.error().message;
     // No black ink: red is what cyan leaves, green full, blue none (full yellow).
@@ -350,18 +351,18 @@ TEST(TiffStream, CmykGoesThroughTheRgbaReader) {
 // picture upright), through the RGBA reader too, and still streams them into the box.
 TEST(TiffStream, RgbaReaderGivesRowsAsStoredInAnyOrientation) {
     zintara::testing::TempFolder dir;
-    test::TiffSpec spec{37, 23, 4, 8, PHOTOMETRIC_SEPARATED, 0, COMPRESSION_NONE, {}};
+    test::TiffSpec picture{37, 23, 4, 8, PHOTOMETRIC_SEPARATED, 0, COMPRESSION_NONE, {}};
     for (uint32_t i = 0; i < 37 * 23; ++i) {
-        spec.samples.insert(spec.samples.end(), {static_cast<uint8_t>(i % 251), 0, 255, 0});
+        picture.samples.insert(picture.samples.end(), {static_cast<uint8_t>(i % 251), 0, 255, 0});
     }
-    const ByteVec plain = test::encode_tiff(spec, dir.path());
+    const ByteVec plain = test::encode_tiff(picture, dir.path());
     const auto stored = decode_tiff(plain, {});
     ASSERT_TRUE(stored.ok()) << stored.error().message;
     const auto stored_boxed = decode_tiff(plain, {10, 10});
     ASSERT_TRUE(stored_boxed.ok()) << stored_boxed.error().message;
     for (const uint16_t orientation :
          {ORIENTATION_BOTRIGHT, ORIENTATION_RIGHTTOP, ORIENTATION_LEFTBOT, ORIENTATION_TOPRIGHT}) {
-        const ByteVec file = test::encode_tiff(spec, dir.path(), orientation);
+        const ByteVec file = test::encode_tiff(picture, dir.path(), orientation);
         ASSERT_EQ(tiff_orientation(file), orientation);
         const auto decoded = decode_tiff(file, {});
         ASSERT_TRUE(decoded.ok()) << decoded.error().message;
