@@ -36,8 +36,8 @@ struct Error {
 // Either a value or an Error; small on purpose (no exceptions cross decoder boundaries).
 template <typename T>
 class Result {
-public:
-    Result(T value) : state_(std::move(value)) {}     // NOLINT: implicit by design
+  public:
+    Result(T value) : state_(std::move(value)) {}      // NOLINT: implicit by design
     Result(Error error) : state_(std::move(error)) {}  // NOLINT: implicit by design
 
     bool ok() const { return std::holds_alternative<T>(state_); }
@@ -46,7 +46,7 @@ public:
     const T& value() const { return std::get<T>(state_); }
     const Error& error() const { return std::get<Error>(state_); }
 
-private:
+  private:
     std::variant<T, Error> state_;
 };
 

@@ -80,8 +80,7 @@ Result<Decoded> decode_as_stored(Format format, Bytes data, const DecodeRequest&
 }
 
 // Formats that stream come back already inside the box; the others are shrunk here.
-Result<Decoded> decode_into_box(Format format, Bytes data, const DecodeRequest& request) {
-    auto decoded = decode_as_stored(format, data, request);
+Result<Decoded> fit_into_box(Result<Decoded> decoded, const DecodeRequest& request) {
     if (!decoded || (request.target_width == 0 && request.target_height == 0)) return decoded;
     RgbaImage& rgba = decoded.value().rgba;
     const uint32_t unbounded = UINT32_MAX;
@@ -91,29 +90,63 @@ Result<Decoded> decode_into_box(Format format, Bytes data, const DecodeRequest& 
     return decoded;
 }
 
-}  // namespace
-
-// Sizes and pixels as the picture is meant to be seen: turned by its EXIF orientation.
-Result<ImageSize> probe(Format format, Bytes data) {
-    auto size = probe_as_stored(format, data);
-    if (size && swaps_axes(read_orientation(format, data))) {
-        std::swap(size.value().width, size.value().height);
-    }
-    return size;
-}
-
 // The picture is shrunk in its stored axes (the box turned with it), then turned upright.
-Result<Decoded> decode(Format format, Bytes data, const DecodeRequest& request) {
-    const Orientation orientation = read_orientation(format, data);
+template <typename DecodeAsStored>
+Result<Decoded> decode_upright(Orientation orientation, const DecodeRequest& request,
+                               const DecodeAsStored& decode_as_stored) {
     const bool swap = swaps_axes(orientation);
     DecodeRequest stored_request = request;  // the box, in the stored picture's axes
     if (swap) std::swap(stored_request.target_width, stored_request.target_height);
-    auto decoded = decode_into_box(format, data, stored_request);
+    auto decoded = decode_as_stored(stored_request);
     if (!decoded) return decoded;
     Decoded& picture = decoded.value();
     picture.rgba = apply_orientation(std::move(picture.rgba), orientation);
     if (swap) std::swap(picture.size.width, picture.size.height);
     return decoded;
+}
+
+Result<ImageSize> upright_size(Result<ImageSize> size, Orientation orientation) {
+    if (size && swaps_axes(orientation)) std::swap(size.value().width, size.value().height);
+    return size;
+}
+
+}  // namespace
+
+bool reads_in_pieces(Format format) { return format == Format::Png; }
+
+// Sizes and pixels as the picture is meant to be seen: turned by its EXIF orientation.
+Result<ImageSize> probe(Format format, Bytes data) {
+    if (reads_in_pieces(format)) return probe(format, MemorySource(data));
+    return upright_size(probe_as_stored(format, data), read_orientation(format, data));
+}
+
+Result<Decoded> decode(Format format, Bytes data, const DecodeRequest& request) {
+    if (reads_in_pieces(format)) return decode(format, MemorySource(data), request);
+    return decode_upright(
+        read_orientation(format, data), request, [&](const DecodeRequest& stored_request) {
+            return fit_into_box(decode_as_stored(format, data, stored_request), stored_request);
+        });
+}
+
+Result<ImageSize> probe(Format format, const ByteSource& source) {
+    if (format == Format::Png) {
+        return upright_size(probe_png(source), read_png_orientation(source));
+    }
+    auto bytes = read_whole(source);
+    if (!bytes) return bytes.error();
+    return probe(format, bytes.value().span());
+}
+
+Result<Decoded> decode(Format format, const ByteSource& source, const DecodeRequest& request) {
+    if (format == Format::Png) {
+        return decode_upright(
+            read_png_orientation(source), request, [&](const DecodeRequest& stored_request) {
+                return fit_into_box(decode_png(source, stored_request), stored_request);
+            });
+    }
+    auto bytes = read_whole(source);
+    if (!bytes) return bytes.error();
+    return decode(format, bytes.value().span(), request);
 }
 
 }  // namespace zintara::image

@@ -11,10 +11,13 @@
 namespace zintara::image {
 
 using Bytes = std::span<const uint8_t>;
+class ByteSource;
 
 // Decoders over reference libraries.
 Result<ImageSize> probe_png(Bytes data);
 Result<Decoded> decode_png(Bytes data, const DecodeRequest& request);
+Result<ImageSize> probe_png(const ByteSource& source);
+Result<Decoded> decode_png(const ByteSource& source, const DecodeRequest& request);
 Result<ImageSize> probe_jpeg(Bytes data);
 Result<Decoded> decode_jpeg(Bytes data, const DecodeRequest& request);
 Result<ImageSize> probe_gif(Bytes data);

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "image_decoders/byte_source.h"
+
 namespace zintara::image {
 namespace {
 
@@ -54,17 +56,40 @@ std::optional<Bytes> jpeg_exif(Bytes data) {
     return std::nullopt;
 }
 
-// PNG: the eXIf chunk.
-std::optional<Bytes> png_exif(Bytes data) {
-    size_t at = 8;  // the signature
-    while (data.size() >= at && data.size() - at >= 12) {
-        const size_t length = big_endian_32(data.data() + at);
-        if (length > data.size() - at - 12) return std::nullopt;
-        if (starts_with(data, at + 4, "eXIf", 4)) return data.subspan(at + 8, length);
-        if (starts_with(data, at + 4, "IEND", 4)) return std::nullopt;
-        at += 12 + length;
+// PNG: the eXIf chunk, which comes before the image data. Only the chunks before it are read,
+// a window at a time, so a large file costs a read or two.
+std::optional<std::vector<uint8_t>> png_exif(const ByteSource& source) {
+    constexpr size_t kWindowBytes = size_t{64} << 10;
+    constexpr uint32_t kMaxExifBytes = uint32_t{16} << 20;  // as large as any chunk we read
+    std::vector<uint8_t> window(kWindowBytes);
+    uint64_t window_start = 0;
+    size_t window_size = 0;
+    // The 8 bytes of length and type at `at`, read from the window or a new window there.
+    auto chunk_header = [&](uint64_t at) -> const uint8_t* {
+        if (at < window_start || at - window_start + 8 > window_size) {
+            auto got = source.read_at(at, window.data(), window.size());
+            if (!got || got.value() < 8) return nullptr;
+            window_start = at;
+            window_size = got.value();
+        }
+        return window.data() + (at - window_start);
+    };
+    for (uint64_t at = 8;;) {  // past the signature
+        const uint8_t* header = chunk_header(at);
+        if (header == nullptr) return std::nullopt;
+        const uint32_t length = big_endian_32(header);
+        if (std::memcmp(header + 4, "IDAT", 4) == 0 || std::memcmp(header + 4, "IEND", 4) == 0) {
+            return std::nullopt;
+        }
+        if (std::memcmp(header + 4, "eXIf", 4) == 0) {
+            if (length > kMaxExifBytes) return std::nullopt;
+            std::vector<uint8_t> exif(length);
+            auto got = source.read_at(at + 8, exif.data(), length);
+            if (!got || got.value() != length) return std::nullopt;
+            return exif;
+        }
+        at += uint64_t{12} + length;
     }
-    return std::nullopt;
 }
 
 // WebP: the EXIF chunk of the extended container.
@@ -149,8 +174,7 @@ Orientation read_orientation(Format format, Bytes data) {
             exif = jpeg_exif(data);
             break;
         case Format::Png:
-            exif = png_exif(data);
-            break;
+            return read_png_orientation(MemorySource(data));
         case Format::WebP:
             exif = webp_exif(data);
             break;
@@ -159,6 +183,11 @@ Orientation read_orientation(Format format, Bytes data) {
         default:
             return Orientation::Normal;
     }
+    return exif ? orientation_from_exif(*exif) : Orientation::Normal;
+}
+
+Orientation read_png_orientation(const ByteSource& source) {
+    const auto exif = png_exif(source);
     return exif ? orientation_from_exif(*exif) : Orientation::Normal;
 }
 

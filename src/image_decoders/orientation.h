@@ -25,10 +25,12 @@ enum class Orientation : uint8_t {
 // True when turning upright swaps width and height.
 bool swaps_axes(Orientation orientation);
 
-// The orientation a picture file asks for: JPEG's APP1 Exif segment, PNG's eXIf chunk, WebP's
-// EXIF chunk, TIFF's Orientation tag. Normal for other formats and whenever the block is
-// missing, corrupt or holds a value outside 1..8.
+// The orientation a picture file asks for: JPEG's APP1 Exif segment, PNG's eXIf chunk (before
+// the image data, where the format puts it), WebP's EXIF chunk, TIFF's Orientation tag. Normal for
+// other formats and whenever the block is missing, corrupt or holds a value outside 1..8.
 Orientation read_orientation(Format format, Bytes data);
+// The same for a PNG read from its source.
+Orientation read_png_orientation(const ByteSource& source);
 
 // The Orientation tag of an EXIF block (TIFF structure, with or without the "Exif\0\0" prefix
 // JPEG puts before it). Normal when there is none.

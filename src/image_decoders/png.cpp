@@ -1,12 +1,17 @@
-// PNG over libspng: 8- and 16-bit, gray, RGB, palette, with or without alpha or tRNS.
+// PNG over libspng: 8- and 16-bit, gray, RGB, palette, with or without alpha or tRNS. The file
+// is read piece by piece as the rows are decoded, never whole.
 
 #include <spng.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "image_decoders/box_shrinker.h"
+#include "image_decoders/byte_source.h"
 #include "image_decoders/formats.h"
 #include "image_decoders/limits.h"
 
@@ -31,16 +36,81 @@ Error spng_error(int code) {
     return invalid_data(std::string("PNG: ") + spng_strerror(code));
 }
 
-Context open(Bytes data) {
-    Context ctx(spng_ctx_new(0));
-    if (!ctx) return ctx;
-    spng_set_image_limits(ctx.get(), kMaxSide, kMaxSide);
-    spng_set_chunk_limits(ctx.get(), kMaxChunkBytes, kMaxChunkCacheBytes);
-    // A broken critical chunk means broken pixels; a broken text chunk is just dropped.
-    spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
-    spng_set_png_buffer(ctx.get(), data.data(), data.size());
-    return ctx;
-}
+// Hands the decoder the source's bytes in order, through a buffer, so each small chunk header
+// does not cost a read of the file.
+class SourceStream {
+  public:
+    explicit SourceStream(const ByteSource& source) : source_(source) {}
+
+    static int read(spng_ctx* /*ctx*/, void* user, void* dest, size_t length) {
+        return static_cast<SourceStream*>(user)->fill(static_cast<uint8_t*>(dest), length);
+    }
+    // What made the last read fail, when it was the file and not its end.
+    const std::optional<Error>& error() const { return error_; }
+
+  private:
+    static constexpr size_t kBufferBytes = size_t{64} << 10;
+
+    int fill(uint8_t* dest, size_t length) {
+        while (length > 0) {
+            if (used_ < held_) {
+                const size_t part = std::min(length, held_ - used_);
+                std::memcpy(dest, buffer_.get() + used_, part);
+                used_ += part;
+                dest += part;
+                length -= part;
+                continue;
+            }
+            // Large parts go straight to their destination.
+            const bool direct = length >= kBufferBytes;
+            auto got = source_.read_at(offset_, direct ? dest : buffer_.get(),
+                                       direct ? length : kBufferBytes);
+            if (!got) {
+                error_ = got.error();
+                return SPNG_IO_ERROR;
+            }
+            if (got.value() == 0) return SPNG_IO_EOF;
+            offset_ += got.value();
+            if (direct) {
+                dest += got.value();
+                length -= got.value();
+            } else {
+                held_ = got.value();
+                used_ = 0;
+            }
+        }
+        return 0;
+    }
+
+    const ByteSource& source_;
+    std::unique_ptr<uint8_t[]> buffer_ = std::make_unique_for_overwrite<uint8_t[]>(kBufferBytes);
+    uint64_t offset_ = 0;  // of the first byte not yet in the buffer
+    size_t held_ = 0;
+    size_t used_ = 0;
+    std::optional<Error> error_;
+};
+
+// A decoder context reading from its stream; the stream lives as long as the context.
+struct Reader {
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    explicit Reader(const ByteSource& source) : stream(source) {
+        // Each chunk's CRC already guards the compressed bytes; zlib's own checksum of the
+        // inflated data adds nothing but time.
+        ctx.reset(spng_ctx_new(SPNG_CTX_IGNORE_ADLER32));
+        if (!ctx) return;
+        spng_set_image_limits(ctx.get(), kMaxSide, kMaxSide);
+        spng_set_chunk_limits(ctx.get(), kMaxChunkBytes, kMaxChunkCacheBytes);
+        // A broken critical chunk means broken pixels; a broken text chunk is just dropped.
+        spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
+        spng_set_png_stream(ctx.get(), SourceStream::read, &stream);
+    }
+    // The file's own error when reading it failed, else the decoder's.
+    Error error(int code) const { return stream.error() ? *stream.error() : spng_error(code); }
+
+    SourceStream stream;
+    Context ctx;
+};
 
 // Bytes per pixel of the file's own pixel type (depths below 8 count as 8).
 uint32_t own_bytes_per_pixel(const spng_ihdr& ihdr, bool has_trns) {
@@ -61,7 +131,8 @@ uint32_t own_bytes_per_pixel(const spng_ihdr& ihdr, bool has_trns) {
 
 // Rows of an interlaced file arrive several times, pass by pass, each filling more of the row,
 // so only a whole picture can hold them; the dispatch shrinks it to the box afterwards.
-Result<Decoded> decode_interlaced(spng_ctx* ctx, ImageSize size) {
+Result<Decoded> decode_interlaced(const Reader& reader, ImageSize size) {
+    spng_ctx* ctx = reader.ctx.get();
     Decoded decoded{size, {size.width, size.height, {}}};
     const size_t row_bytes = size_t{size.width} * 4;
     decoded.rgba.pixels.resize(row_bytes * size.height);
@@ -72,49 +143,96 @@ Result<Decoded> decode_interlaced(spng_ctx* ctx, ImageSize size) {
         if (rc != 0) break;
         rc = spng_decode_row(ctx, decoded.rgba.pixels.data() + row.row_num * row_bytes, row_bytes);
     } while (rc == 0);
-    if (rc != SPNG_EOI) return spng_error(rc);
+    if (rc != SPNG_EOI) return reader.error(rc);
     return decoded;
 }
 
+// How the rows come from the decoder and go into the shrinker.
+enum class RowLayout {
+    Rgba8,   // converted by the decoder
+    Rgb8,    // opaque 8-bit RGB, folded without widening to RGBA
+    Rgba16,  // the file's own big-endian samples, narrowed here: the decoder's own
+    Rgb16,   // conversion of 16-bit rows costs more than inflating them
+};
+
+uint32_t raw_bytes_per_pixel(RowLayout layout) {
+    switch (layout) {
+        case RowLayout::Rgb8:
+            return 3;
+        case RowLayout::Rgba16:
+            return 8;
+        case RowLayout::Rgb16:
+            return 6;
+        case RowLayout::Rgba8:
+            break;
+    }
+    return 4;
+}
+
+// Keeps the high byte of each 16-bit sample, as the decoder's own conversion does.
+void narrow_row(const uint8_t* raw, uint32_t width, bool alpha, uint8_t* rgba) {
+    const size_t step = alpha ? 8 : 6;
+    for (uint32_t x = 0; x < width; ++x, raw += step, rgba += 4) {
+        rgba[0] = raw[0];
+        rgba[1] = raw[2];
+        rgba[2] = raw[4];
+        rgba[3] = alpha ? raw[6] : 255;
+    }
+}
+
 // Each row goes straight into the shrinker, so the full-size picture never exists.
-Result<Decoded> decode_rows(spng_ctx* ctx, ImageSize size, bool rgb, const DecodeRequest& request) {
+Result<Decoded> decode_rows(const Reader& reader, ImageSize size, RowLayout layout,
+                            const DecodeRequest& request) {
+    spng_ctx* ctx = reader.ctx.get();
     BoxShrinker shrinker(size, request.target_width, request.target_height);
-    std::vector<uint8_t> rgb_row(rgb ? size_t{size.width} * 3 : 0);
+    const size_t raw_bytes = size_t{size.width} * raw_bytes_per_pixel(layout);
+    std::vector<uint8_t> raw_row(layout == RowLayout::Rgba8 ? 0 : raw_bytes);
     int rc = 0;
     do {
-        if (rgb) {
-            rc = spng_decode_row(ctx, rgb_row.data(), rgb_row.size());
-            if (rc == 0 || rc == SPNG_EOI) shrinker.fold_rgb_row(rgb_row.data());
-        } else {
-            rc = spng_decode_row(ctx, shrinker.next_row(), size_t{size.width} * 4);
-            if (rc == 0 || rc == SPNG_EOI) shrinker.fold_row();
+        uint8_t* into = layout == RowLayout::Rgba8 ? shrinker.next_row() : raw_row.data();
+        rc = spng_decode_row(ctx, into, raw_bytes);
+        if (rc != 0 && rc != SPNG_EOI) break;
+        switch (layout) {
+            case RowLayout::Rgba8:
+                shrinker.fold_row();
+                break;
+            case RowLayout::Rgb8:
+                shrinker.fold_rgb_row(raw_row.data());
+                break;
+            case RowLayout::Rgba16:
+            case RowLayout::Rgb16:
+                narrow_row(raw_row.data(), size.width, layout == RowLayout::Rgba16,
+                           shrinker.next_row());
+                shrinker.fold_row();
+                break;
         }
     } while (rc == 0);
-    if (rc != SPNG_EOI || !shrinker.complete()) return spng_error(rc == SPNG_EOI ? SPNG_EOF : rc);
+    if (rc != SPNG_EOI || !shrinker.complete()) return reader.error(rc == SPNG_EOI ? SPNG_EOF : rc);
     return Decoded{size, shrinker.finish()};
 }
 
 }  // namespace
 
-Result<ImageSize> probe_png(Bytes data) {
-    Context ctx = open(data);
-    if (!ctx) return invalid_data("PNG: cannot create decoder");
+Result<ImageSize> probe_png(const ByteSource& source) {
+    const Reader reader(source);
+    if (!reader.ctx) return invalid_data("PNG: cannot create decoder");
     spng_ihdr ihdr{};
-    if (const int rc = spng_get_ihdr(ctx.get(), &ihdr); rc != 0) return spng_error(rc);
+    if (const int rc = spng_get_ihdr(reader.ctx.get(), &ihdr); rc != 0) return reader.error(rc);
     return ImageSize{ihdr.width, ihdr.height};
 }
 
-Result<Decoded> decode_png(Bytes data, const DecodeRequest& request) {
-    Context ctx = open(data);
+Result<Decoded> decode_png(const ByteSource& source, const DecodeRequest& request) {
+    const Reader reader(source);
+    spng_ctx* ctx = reader.ctx.get();
     if (!ctx) return invalid_data("PNG: cannot create decoder");
     spng_ihdr ihdr{};
-    if (const int rc = spng_get_ihdr(ctx.get(), &ihdr); rc != 0) return spng_error(rc);
+    if (const int rc = spng_get_ihdr(ctx, &ihdr); rc != 0) return reader.error(rc);
     bool has_trns = false;
     if (ihdr.color_type == SPNG_COLOR_TYPE_INDEXED ||
         ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR) {
         spng_trns trns{};
-        const int rc = spng_get_trns(ctx.get(), &trns);
-        if (rc != 0 && rc != SPNG_ECHUNKAVAIL) return spng_error(rc);
+        const int rc = spng_get_trns(ctx, &trns);
+        if (rc != 0 && rc != SPNG_ECHUNKAVAIL) return reader.error(rc);
         has_trns = rc == 0;
     }
     if (auto error = check_memory_cap(
@@ -123,21 +241,33 @@ Result<Decoded> decode_png(Bytes data, const DecodeRequest& request) {
             request.memory_cap)) {
         return *error;
     }
-    // Opaque 8-bit RGB is folded as it comes, without widening each row to RGBA first.
     const bool interlaced = ihdr.interlace_method != SPNG_INTERLACE_NONE;
-    const bool plain_rgb = ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR && ihdr.bit_depth == 8 &&
-                           !has_trns && !interlaced;
+    RowLayout layout = RowLayout::Rgba8;
+    if (!interlaced && !has_trns && ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR) {
+        layout = ihdr.bit_depth == 8 ? RowLayout::Rgb8 : RowLayout::Rgb16;
+    } else if (!interlaced && ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA &&
+               ihdr.bit_depth == 16) {
+        layout = RowLayout::Rgba16;
+    }
+    const int format = layout == RowLayout::Rgba8  ? SPNG_FMT_RGBA8
+                       : layout == RowLayout::Rgb8 ? SPNG_FMT_RGB8
+                                                   : SPNG_FMT_PNG;
     // Starting a progressive decode reads up to the image data, so a file cut before it fails
     // here, before the pixel buffer exists.
     if (const int rc =
-            spng_decode_image(ctx.get(), nullptr, 0, plain_rgb ? SPNG_FMT_RGB8 : SPNG_FMT_RGBA8,
-                              SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
+            spng_decode_image(ctx, nullptr, 0, format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
         rc != 0) {
-        return spng_error(rc);
+        return reader.error(rc);
     }
     const ImageSize size{ihdr.width, ihdr.height};
-    if (interlaced) return decode_interlaced(ctx.get(), size);
-    return decode_rows(ctx.get(), size, plain_rgb, request);
+    if (interlaced) return decode_interlaced(reader, size);
+    return decode_rows(reader, size, layout, request);
+}
+
+Result<ImageSize> probe_png(Bytes data) { return probe_png(MemorySource(data)); }
+
+Result<Decoded> decode_png(Bytes data, const DecodeRequest& request) {
+    return decode_png(MemorySource(data), request);
 }
 
 }  // namespace zintara::image

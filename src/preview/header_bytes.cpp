@@ -3,7 +3,6 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 namespace zintara {
@@ -61,10 +60,8 @@ uint64_t type_size(uint64_t type) {
 bool copy(const PictureFile& file, uint64_t offset, uint64_t count, SparseBytes& out) {
     const auto size = static_cast<uint64_t>(file.identity().size);
     if (offset > size || count > size - offset) return false;
-    auto bytes = file.read_at(offset, static_cast<size_t>(count));
-    if (!bytes || bytes.value().size != count) return false;
-    std::memcpy(out.data() + offset, bytes.value().data.get(), count);
-    return true;
+    auto got = file.read_at(offset, out.data() + offset, static_cast<size_t>(count));
+    return got && got.value() == count;
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 using image::Error;
 using image::ErrorKind;
 
-// Enough for the header of the other formats, and for the orientation a JPEG or PNG keeps
+// Enough for the header of the other formats, and for the orientation a JPEG keeps
 // before its pixels, but for a JPEG after large metadata segments, for which the read grows.
 constexpr size_t kFirstHeaderRead = size_t{128} << 10;
 constexpr size_t kHeaderReadGrowth = 8;
@@ -24,15 +24,20 @@ Error no_format() { return Error{ErrorKind::UnsupportedFormat, "no picture forma
 image::Result<image::Decoded> load_image(const PictureFile& file,
                                          const image::DecodeRequest& request) {
     if (!file.format()) return no_format();
-    auto bytes = file.read_all();
-    if (!bytes) return bytes.error();
-    return image::decode(*file.format(), bytes.value().span(), request);
+    return image::decode(*file.format(), file, request);
 }
 
 image::Result<image::Decoded> load_image(
     const PictureFile& file,
     const std::function<image::DecodeRequest(const image::ImageSize&)>& request_for) {
     if (!file.format()) return no_format();
+    const image::Format format = *file.format();
+    if (image::reads_in_pieces(format)) {
+        const auto size = image::probe(format, file);
+        if (!size) return size.error();
+        return image::decode(format, file, request_for(size.value()));
+    }
+    // The others read the whole file once for both.
     auto bytes = file.read_all();
     if (!bytes) return bytes.error();
     const auto size = image::probe(*file.format(), bytes.value().span());
@@ -50,6 +55,7 @@ image::Result<image::Decoded> load_image_from_path(const std::string& path,
 image::Result<image::ImageSize> load_image_size(const PictureFile& file) {
     if (!file.format()) return no_format();
     const image::Format format = *file.format();
+    if (image::reads_in_pieces(format)) return image::probe(format, file);
     // A TIFF's directory may sit anywhere, often at the end, and a WebP's orientation after
     // the pixels: read just the parts that say where.
     if (format == image::Format::Tiff || format == image::Format::WebP) {
@@ -63,7 +69,7 @@ image::Result<image::ImageSize> load_image_size(const PictureFile& file) {
     for (size_t wanted = kFirstHeaderRead;; wanted *= kHeaderReadGrowth) {
         wanted = std::min(wanted, file_size);
         // Only the part not read yet.
-        auto more = file.read_at(prefix.size, wanted - prefix.size);
+        auto more = file.read_part(prefix.size, wanted - prefix.size);
         if (!more) return more.error();
         FileBytes grown{std::make_unique_for_overwrite<uint8_t[]>(prefix.size + more.value().size),
                         prefix.size + more.value().size};

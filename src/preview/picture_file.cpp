@@ -61,22 +61,27 @@ PictureFile::~PictureFile() {
     if (fd_ >= 0) close(fd_);
 }
 
-image::Result<FileBytes> PictureFile::read_at(uint64_t offset, size_t count) const {
-    // Not value-initialised: every byte handed on is one the kernel wrote.
-    FileBytes bytes{std::make_unique_for_overwrite<uint8_t[]>(count), 0};
-    while (bytes.size < count) {
-        const ssize_t got = pread(fd_, bytes.data.get() + bytes.size, count - bytes.size,
-                                  static_cast<off_t>(offset + bytes.size));
+image::Result<size_t> PictureFile::read_at(uint64_t offset, uint8_t* out, size_t count) const {
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t got = pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return io_error("cannot read");
         if (got == 0) break;
-        bytes.size += static_cast<size_t>(got);
+        done += static_cast<size_t>(got);
     }
+    return done;
+}
+
+image::Result<FileBytes> PictureFile::read_part(uint64_t offset, size_t count) const {
+    // Not value-initialised: every byte handed on is one the kernel wrote.
+    FileBytes bytes{std::make_unique_for_overwrite<uint8_t[]>(count), 0};
+    auto got = read_at(offset, bytes.data.get(), count);
+    if (!got) return got.error();
+    bytes.size = got.value();
     return bytes;
 }
 
-image::Result<FileBytes> PictureFile::read_all() const {
-    return read_at(0, static_cast<size_t>(identity_.size));
-}
+image::Result<FileBytes> PictureFile::read_all() const { return image::read_whole(*this); }
 
 }  // namespace zintara

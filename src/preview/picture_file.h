@@ -1,6 +1,7 @@
 #pragma once
 // A picture file held open for one call: its status taken from the open descriptor, and reads
-// of the whole file or of a part, into buffers that are not zero-filled first.
+// of the whole file or of a part, into buffers that are not zero-filled first. Decoders that
+// read piece by piece take it as their byte source.
 
 #include <sys/stat.h>
 
@@ -11,6 +12,7 @@
 #include <span>
 #include <string>
 
+#include "image_decoders/byte_source.h"
 #include "image_decoders/decoded_image.h"
 #include "image_decoders/file_type.h"
 
@@ -29,14 +31,9 @@ struct FileIdentity {
     friend bool operator==(const FileIdentity& a, const FileIdentity& b);
 };
 
-// Bytes read from a file; only the first `size` are meaningful.
-struct FileBytes {
-    std::unique_ptr<uint8_t[]> data;
-    size_t size = 0;
-    std::span<const uint8_t> span() const { return {data.get(), size}; }
-};
+using FileBytes = image::SourceBytes;
 
-class PictureFile {
+class PictureFile final : public image::ByteSource {
   public:
     // Opens a regular file for reading. Named pipes and devices are refused: they could block
     // the window or never end.
@@ -45,7 +42,7 @@ class PictureFile {
     PictureFile(PictureFile&& other) noexcept;
     PictureFile& operator=(PictureFile&&) = delete;
     PictureFile(const PictureFile&) = delete;
-    ~PictureFile();
+    ~PictureFile() override;
 
     const FileIdentity& identity() const { return identity_; }
     // The format the file's name gives, if any.
@@ -55,7 +52,10 @@ class PictureFile {
     // since gives what is left.
     image::Result<FileBytes> read_all() const;
     // Up to `count` bytes from `offset`, fewer at the end of the file.
-    image::Result<FileBytes> read_at(uint64_t offset, size_t count) const;
+    image::Result<FileBytes> read_part(uint64_t offset, size_t count) const;
+
+    uint64_t size() const override { return static_cast<uint64_t>(identity_.size); }
+    image::Result<size_t> read_at(uint64_t offset, uint8_t* out, size_t count) const override;
 
   private:
     PictureFile(int fd, const struct stat& status, std::optional<image::Format> format);

@@ -110,16 +110,32 @@ uint32_t crc32(const uint8_t* data, size_t size) {
     return ~crc;
 }
 
-// A PNG of the stored picture with an eXIf chunk right after IHDR.
-ByteVec png_with_exif(const ByteVec& exif) {
+ByteVec png_chunk(const char* type, const ByteVec& data) {
+    ByteVec chunk;
+    put_32(chunk, static_cast<uint32_t>(data.size()), true);
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    put_32(chunk, crc32(chunk.data() + 4, chunk.size() - 4), true);
+    return chunk;
+}
+
+enum class ExifPlace {
+    AfterHeader,      // right after IHDR
+    AfterLargeChunk,  // before the image data, behind a large private chunk
+    AfterImageData,   // before IEND, where the format does not put it
+};
+
+// A PNG of the stored picture with an eXIf chunk.
+ByteVec png_with_exif(const ByteVec& exif, ExifPlace place = ExifPlace::AfterHeader) {
     const RgbaImage picture = stored_picture();
     ByteVec file = test::encode_png({picture.width, picture.height, 6, 8, picture.pixels, {}, {}});
-    ByteVec chunk;
-    put_32(chunk, static_cast<uint32_t>(exif.size()), true);
-    chunk.insert(chunk.end(), {'e', 'X', 'I', 'f'});
-    chunk.insert(chunk.end(), exif.begin(), exif.end());
-    put_32(chunk, crc32(chunk.data() + 4, chunk.size() - 4), true);
-    file.insert(file.begin() + 8 + 25, chunk.begin(), chunk.end());  // signature, then IHDR
+    ByteVec inserted;
+    if (place == ExifPlace::AfterLargeChunk) inserted = png_chunk("prVt", ByteVec(200'000, 7));
+    const ByteVec chunk = png_chunk("eXIf", exif);
+    inserted.insert(inserted.end(), chunk.begin(), chunk.end());
+    const size_t at = place == ExifPlace::AfterImageData ? file.size() - 12  // before IEND
+                                                         : 8 + 25;  // the signature, then IHDR
+    file.insert(file.begin() + static_cast<std::ptrdiff_t>(at), inserted.begin(), inserted.end());
     return file;
 }
 
@@ -237,6 +253,12 @@ TEST(Orientation, EveryExifOrientationOfAPngShowsUpright) {
     for (const Upright& want : kUpright) {
         expect_shown_upright(Format::Png, png_with_exif(exif_block(want.orientation)), want, 0);
     }
+    // Found wherever it sits before the image data; after it, where the format does not put
+    // it, the picture shows as stored.
+    expect_shown_upright(Format::Png, png_with_exif(exif_block(6), ExifPlace::AfterLargeChunk),
+                         kUpright[5], 0);
+    expect_shown_upright(Format::Png, png_with_exif(exif_block(6), ExifPlace::AfterImageData),
+                         kUpright[0], 0);
 }
 
 TEST(Orientation, WebpAndTiffShowUpright) {

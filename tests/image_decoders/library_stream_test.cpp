@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "image_decoders/byte_source.h"
 #include "image_decoders/dispatch.h"
 #include "image_decoders/formats.h"
 #include "image_decoders/resize.h"
@@ -109,15 +112,81 @@ TEST_P(PngStream, EqualsFullDecodeShrunk) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, PngStream,
-                         ::testing::Values(PngVariant{"rgb8", 2, 8, false},
-                                           PngVariant{"rgba8", 6, 8, false},
-                                           PngVariant{"rgba16", 6, 16, false},
-                                           PngVariant{"grey1", 0, 1, false},
-                                           PngVariant{"grey_alpha8", 4, 8, false},
-                                           PngVariant{"palette4_trns", 3, 4, false},
-                                           PngVariant{"rgba8_interlaced", 6, 8, true}),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Variants, PngStream,
+    ::testing::Values(PngVariant{"rgb8", 2, 8, false}, PngVariant{"rgba8", 6, 8, false},
+                      PngVariant{"rgba16", 6, 16, false}, PngVariant{"rgb16", 2, 16, false},
+                      PngVariant{"grey1", 0, 1, false}, PngVariant{"grey_alpha8", 4, 8, false},
+                      PngVariant{"palette4_trns", 3, 4, false},
+                      PngVariant{"rgba8_interlaced", 6, 8, true}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A source that records how it is read, and can fail or end early.
+class WatchedSource final : public ByteSource {
+  public:
+    explicit WatchedSource(const ByteVec& data) : data_(data) {}
+
+    uint64_t size() const override { return data_.size(); }
+    Result<size_t> read_at(uint64_t offset, uint8_t* out, size_t count) const override {
+        largest_read = std::max(largest_read, count);
+        total_read += count;
+        if (offset + count > fail_from) return Error{ErrorKind::Io, "cannot read: disk on fire"};
+        return MemorySource(std::span(data_).first(std::min(data_.size(), ends_at)))
+            .read_at(offset, out, count);
+    }
+
+    uint64_t fail_from = UINT64_MAX;  // reads reaching this offset fail
+    size_t ends_at = SIZE_MAX;        // the file seems to end here, as if cut meanwhile
+    mutable size_t largest_read = 0;
+    mutable size_t total_read = 0;
+
+  private:
+    const ByteVec& data_;
+};
+
+// A photo-like RGB picture large enough that its data takes many reads.
+ByteVec noisy_png(uint32_t width, uint32_t height) {
+    test::PngSpec picture{width, height, 2, 8, {}, {}, {}};
+    Noise noise{width};
+    for (size_t i = 0; i < size_t{width} * height * 3; ++i) {
+        picture.samples.push_back(static_cast<uint8_t>(noise.next(256)));
+    }
+    return test::encode_png(picture);
+}
+
+TEST(PngSource, IsReadInPiecesAndGivesWhatMemoryGives) {
+    const ByteVec file = noisy_png(600, 400);
+    ASSERT_GT(file.size(), size_t{500'000});
+    WatchedSource source(file);
+    const auto probed = probe(Format::Png, source);
+    ASSERT_TRUE(probed.ok()) << probed.error().message;
+    EXPECT_EQ(probed.value().width, 600u);
+    EXPECT_LE(source.total_read, size_t{128} << 10) << "the size needs only the header";
+    source.total_read = 0;
+    const auto streamed = decode(Format::Png, source, DecodeRequest{400, 400});
+    ASSERT_TRUE(streamed.ok()) << streamed.error().message;
+    EXPECT_LE(source.largest_read, size_t{64} << 10);
+    EXPECT_LE(source.total_read, file.size() + (size_t{128} << 10)) << "each byte read about once";
+    const auto in_memory = decode(Format::Png, file, DecodeRequest{400, 400});
+    ASSERT_TRUE(in_memory.ok());
+    expect_close(streamed.value().rgba, in_memory.value().rgba, 0, "600x400 into 400x400");
+}
+
+TEST(PngSource, AReadErrorOrAFileCutMeanwhileFailsCleanly) {
+    const ByteVec file = noisy_png(300, 200);
+    WatchedSource failing(file);
+    failing.fail_from = file.size() / 2;
+    const auto failed = decode(Format::Png, failing, DecodeRequest{400, 400});
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().kind, ErrorKind::Io);
+    EXPECT_EQ(failed.error().message, "cannot read: disk on fire");
+
+    WatchedSource cut(file);
+    cut.ends_at = file.size() / 2;
+    const auto truncated = decode(Format::Png, cut, DecodeRequest{400, 400});
+    ASSERT_FALSE(truncated.ok());
+    EXPECT_EQ(truncated.error().kind, ErrorKind::InvalidData) << truncated.error().message;
+}
 
 // ---- TIFF ---------------------------------------------------------------------------------
 
