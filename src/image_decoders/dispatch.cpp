@@ -112,7 +112,7 @@ Result<ImageSize> upright_size(Result<ImageSize> size, Orientation orientation) 
 
 }  // namespace
 
-bool reads_in_pieces(Format format) { return format == Format::Png; }
+bool reads_in_pieces(Format format) { return format == Format::Png || format == Format::Tiff; }
 
 // Sizes and pixels as the picture is meant to be seen: turned by its EXIF orientation.
 Result<ImageSize> probe(Format format, Bytes data) {
@@ -129,8 +129,9 @@ Result<Decoded> decode(Format format, Bytes data, const DecodeRequest& request) 
 }
 
 Result<ImageSize> probe(Format format, const ByteSource& source) {
-    if (format == Format::Png) {
-        return upright_size(probe_png(source), read_png_orientation(source));
+    if (reads_in_pieces(format)) {
+        return upright_size(format == Format::Png ? probe_png(source) : probe_tiff(source),
+                            read_orientation(format, source));
     }
     auto bytes = read_whole(source);
     if (!bytes) return bytes.error();
@@ -138,10 +139,12 @@ Result<ImageSize> probe(Format format, const ByteSource& source) {
 }
 
 Result<Decoded> decode(Format format, const ByteSource& source, const DecodeRequest& request) {
-    if (format == Format::Png) {
+    if (reads_in_pieces(format)) {
         return decode_upright(
-            read_png_orientation(source), request, [&](const DecodeRequest& stored_request) {
-                return fit_into_box(decode_png(source, stored_request), stored_request);
+            read_orientation(format, source), request, [&](const DecodeRequest& stored_request) {
+                return fit_into_box(format == Format::Png ? decode_png(source, stored_request)
+                                                          : decode_tiff(source, stored_request),
+                                    stored_request);
             });
     }
     auto bytes = read_whole(source);

@@ -26,8 +26,11 @@ Result<ImageSize> probe_webp(Bytes data);
 Result<Decoded> decode_webp(Bytes data, const DecodeRequest& request);  // first frame
 Result<ImageSize> probe_tiff(Bytes data);
 Result<Decoded> decode_tiff(Bytes data, const DecodeRequest& request);
+Result<ImageSize> probe_tiff(const ByteSource& source);
+Result<Decoded> decode_tiff(const ByteSource& source, const DecodeRequest& request);
 // The first directory's Orientation tag (1..8), or 1 when it is missing or unreadable.
 unsigned tiff_orientation(Bytes data);
+unsigned tiff_orientation(const ByteSource& source);
 Result<ImageSize> probe_exr(Bytes data);
 Result<Decoded> decode_exr(Bytes data, const DecodeRequest& request);
 

@@ -174,7 +174,7 @@ Orientation read_orientation(Format format, Bytes data) {
             exif = jpeg_exif(data);
             break;
         case Format::Png:
-            return read_png_orientation(MemorySource(data));
+            return read_orientation(format, MemorySource(data));
         case Format::WebP:
             exif = webp_exif(data);
             break;
@@ -186,9 +186,14 @@ Orientation read_orientation(Format format, Bytes data) {
     return exif ? orientation_from_exif(*exif) : Orientation::Normal;
 }
 
-Orientation read_png_orientation(const ByteSource& source) {
-    const auto exif = png_exif(source);
-    return exif ? orientation_from_exif(*exif) : Orientation::Normal;
+Orientation read_orientation(Format format, const ByteSource& source) {
+    if (format == Format::Png) {
+        const auto exif = png_exif(source);
+        return exif ? orientation_from_exif(*exif) : Orientation::Normal;
+    }
+    if (format == Format::Tiff) return from_tag_value(tiff_orientation(source));
+    const auto bytes = read_whole(source);
+    return bytes ? read_orientation(format, bytes.value().span()) : Orientation::Normal;
 }
 
 RgbaImage apply_orientation(RgbaImage image, Orientation orientation) {

@@ -29,8 +29,9 @@ bool swaps_axes(Orientation orientation);
 // the image data, where the format puts it), WebP's EXIF chunk, TIFF's Orientation tag. Normal for
 // other formats and whenever the block is missing, corrupt or holds a value outside 1..8.
 Orientation read_orientation(Format format, Bytes data);
-// The same for a PNG read from its source.
-Orientation read_png_orientation(const ByteSource& source);
+// The same for a picture read from its source: only the parts that hold the orientation are
+// read for PNG and TIFF, the whole source for the others.
+Orientation read_orientation(Format format, const ByteSource& source);
 
 // The Orientation tag of an EXIF block (TIFF structure, with or without the "Exif\0\0" prefix
 // JPEG puts before it). Normal when there is none.

@@ -1,7 +1,7 @@
-// TIFF over libtiff, read from memory: the first directory. Grey, RGB and palette pictures are
-// read strip by strip or tile by tile in their own layout and shrunk into the box as the rows
-// arrive; other photometrics (YCbCr, CMYK, LogLuv...) go through libtiff's RGBA reader, a band
-// of rows at a time.
+// TIFF over libtiff, read from its source piece by piece: the first directory. Grey, RGB and
+// palette pictures are read strip by strip or tile by tile in their own layout and shrunk into the
+// box as the rows arrive; other photometrics (YCbCr, CMYK, LogLuv...) go through libtiff's RGBA
+// reader, a band of rows at a time.
 
 #include <tiffio.h>
 
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "image_decoders/box_shrinker.h"
+#include "image_decoders/byte_source.h"
 #include "image_decoders/formats.h"
 #include "image_decoders/library_budget.h"
 #include "image_decoders/limits.h"
@@ -23,43 +24,44 @@
 namespace zintara::image {
 namespace {
 
-struct Memory {
-    Bytes data;
+// libtiff's view of the source: a file position, and the source's own error when a read fails.
+struct Handle {
+    const ByteSource* source;
     uint64_t position = 0;
+    std::optional<Error> read_error;
 };
 
-tmsize_t read_proc(thandle_t handle, void* out, tmsize_t wanted) {
-    auto* memory = static_cast<Memory*>(handle);
-    if (wanted <= 0 || memory->position >= memory->data.size()) return 0;
-    const uint64_t count =
-        std::min<uint64_t>(static_cast<uint64_t>(wanted), memory->data.size() - memory->position);
-    std::memcpy(out, memory->data.data() + memory->position, count);
-    memory->position += count;
-    return static_cast<tmsize_t>(count);
+tmsize_t read_proc(thandle_t opaque, void* out, tmsize_t wanted) {
+    auto* handle = static_cast<Handle*>(opaque);
+    if (wanted <= 0) return 0;
+    auto got = handle->source->read_at(handle->position, static_cast<uint8_t*>(out),
+                                       static_cast<size_t>(wanted));
+    if (!got) {
+        handle->read_error = got.error();
+        return -1;
+    }
+    handle->position += got.value();
+    return static_cast<tmsize_t>(got.value());
 }
 
 tmsize_t write_proc(thandle_t, void*, tmsize_t) { return -1; }
 
-toff_t seek_proc(thandle_t handle, toff_t offset, int whence) {
-    auto* memory = static_cast<Memory*>(handle);
+toff_t seek_proc(thandle_t opaque, toff_t offset, int whence) {
+    auto* handle = static_cast<Handle*>(opaque);
     uint64_t base = 0;
-    if (whence == SEEK_CUR) base = memory->position;
-    if (whence == SEEK_END) base = memory->data.size();
+    if (whence == SEEK_CUR) base = handle->position;
+    if (whence == SEEK_END) base = handle->source->size();
     if (offset > UINT64_MAX - base) return static_cast<toff_t>(-1);
-    memory->position = base + offset;  // past the end is allowed; reads there return nothing
-    return memory->position;
+    handle->position = base + offset;  // past the end is allowed; reads there return nothing
+    return handle->position;
 }
 
 int close_proc(thandle_t) { return 0; }
 
-toff_t size_proc(thandle_t handle) { return static_cast<Memory*>(handle)->data.size(); }
+toff_t size_proc(thandle_t opaque) { return static_cast<Handle*>(opaque)->source->size(); }
 
-int map_proc(thandle_t handle, void** base, toff_t* size) {
-    auto* memory = static_cast<Memory*>(handle);
-    *base = const_cast<uint8_t*>(memory->data.data());  // libtiff only reads a mapped file
-    *size = memory->data.size();
-    return 1;
-}
+// Never mapped: strips are read as they are needed.
+int map_proc(thandle_t, void**, toff_t*) { return 0; }
 
 void unmap_proc(thandle_t, void*, toff_t) {}
 
@@ -84,12 +86,14 @@ struct OptionsDeleter {
 };
 
 struct Opened {
-    Memory memory;
+    explicit Opened(const ByteSource& source) : handle{&source, 0, std::nullopt} {}
+
+    Handle handle;
     std::string message;
     Tiff tif;
 };
 
-// The handle reads from `opened->memory`, so `opened` must stay where it is.
+// libtiff keeps a pointer to `opened.handle`, so `opened` must stay where it is.
 bool open(Opened& opened, uint64_t memory_cap) {
     std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
     if (!options) return false;
@@ -98,13 +102,16 @@ bool open(Opened& opened, uint64_t memory_cap) {
     // libtiff's own cap on any one allocation (strip buffers, tag arrays).
     TIFFOpenOptionsSetMaxSingleMemAlloc(
         options.get(), static_cast<tmsize_t>(std::min<uint64_t>(memory_cap, INT64_MAX)));
-    opened.tif.reset(TIFFClientOpenExt("memory", "r", &opened.memory, read_proc, write_proc,
+    // Never mapped; the strip and tile tables are read when a strip or tile is, so reading
+    // the size touches only the directory.
+    opened.tif.reset(TIFFClientOpenExt("source", "rmO", &opened.handle, read_proc, write_proc,
                                        seek_proc, close_proc, size_proc, map_proc, unmap_proc,
                                        options.get()));
     return opened.tif != nullptr;
 }
 
 Error tiff_error(const Opened& opened, const char* fallback) {
+    if (opened.handle.read_error) return *opened.handle.read_error;
     return invalid_data("TIFF: " +
                         (opened.message.empty() ? std::string(fallback) : opened.message));
 }
@@ -257,7 +264,7 @@ bool open_plane_readers(Opened& first, uint32_t planes, uint64_t memory_cap,
                         PlaneReaders& readers) {
     readers.handles.push_back(first.tif.get());
     for (uint32_t p = 1; p < planes; ++p) {
-        auto opened = std::make_unique<Opened>(Opened{{first.memory.data}, {}, {}});
+        auto opened = std::make_unique<Opened>(*first.handle.source);
         if (!open(*opened, memory_cap)) return false;
         readers.handles.push_back(opened->tif.get());
         readers.extra.push_back(std::move(opened));
@@ -420,8 +427,8 @@ Result<RgbaImage> read_direct(Opened& opened, ImageSize size, const TiffPixelLay
     TIFF* tif = opened.tif.get();
     const uint32_t planes = layout.separate_planes ? layout.samples : 1;
     const uint64_t row_bytes = static_cast<uint64_t>(TIFFScanlineSize64(tif));
-    if (auto error =
-            check_data_suffices(tif, opened.memory.data.size(), row_bytes * planes * size.height)) {
+    if (auto error = check_data_suffices(tif, opened.handle.source->size(),
+                                         row_bytes * planes * size.height)) {
         return *error;
     }
     return TIFFIsTiled(tif) ? read_tiles(opened, size, layout, request)
@@ -510,22 +517,22 @@ Result<RgbaImage> read_through_rgba(Opened& opened, ImageSize size, const Decode
 
 }  // namespace
 
-Result<ImageSize> probe_tiff(Bytes data) {
-    Opened opened{{data}, {}, {}};
+Result<ImageSize> probe_tiff(const ByteSource& source) {
+    Opened opened(source);
     if (!open(opened, kMemoryCap)) return tiff_error(opened, "not a TIFF file");
     return read_size(opened);
 }
 
-unsigned tiff_orientation(Bytes data) {
-    Opened opened{{data}, {}, {}};
+unsigned tiff_orientation(const ByteSource& source) {
+    Opened opened(source);
     if (!open(opened, kMemoryCap)) return 1;
     uint16_t orientation = ORIENTATION_TOPLEFT;
     if (!TIFFGetField(opened.tif.get(), TIFFTAG_ORIENTATION, &orientation)) return 1;
     return orientation;
 }
 
-Result<Decoded> decode_tiff(Bytes data, const DecodeRequest& request) {
-    Opened opened{{data}, {}, {}};
+Result<Decoded> decode_tiff(const ByteSource& source, const DecodeRequest& request) {
+    Opened opened(source);
     if (!open(opened, request.memory_cap)) return tiff_error(opened, "not a TIFF file");
     auto read = read_size(opened);
     if (!read) return read.error();
@@ -540,6 +547,14 @@ Result<Decoded> decode_tiff(Bytes data, const DecodeRequest& request) {
                          : read_through_rgba(opened, size, request);
     if (!pixels) return pixels.error();
     return Decoded{size, std::move(pixels.value())};
+}
+
+Result<ImageSize> probe_tiff(Bytes data) { return probe_tiff(MemorySource(data)); }
+
+unsigned tiff_orientation(Bytes data) { return tiff_orientation(MemorySource(data)); }
+
+Result<Decoded> decode_tiff(Bytes data, const DecodeRequest& request) {
+    return decode_tiff(MemorySource(data), request);
 }
 
 }  // namespace zintara::image

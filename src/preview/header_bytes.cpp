@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace zintara {
@@ -11,14 +12,9 @@ namespace {
 
 using image::Error;
 
-// Directory values larger than this (a strip table of a gigapixel picture) are left unread.
+// Chunks larger than this (other than the pixels) are left unread, and no more are walked.
 constexpr uint64_t kMaxValueBytes = uint64_t{1} << 20;
-constexpr uint64_t kMaxEntries = 4096;
-
-struct Layout {
-    bool big_endian = false;
-    bool big_tiff = false;  // 64-bit offsets and counts
-};
+constexpr uint64_t kMaxChunks = 4096;
 
 uint64_t number(const uint8_t* p, size_t length, bool big_endian) {
     uint64_t value = 0;
@@ -26,33 +22,6 @@ uint64_t number(const uint8_t* p, size_t length, bool big_endian) {
         value = (value << 8) | p[big_endian ? i : length - 1 - i];
     }
     return value;
-}
-
-uint64_t type_size(uint64_t type) {
-    switch (type) {
-        case 1:
-        case 2:
-        case 6:
-        case 7:
-            return 1;  // BYTE ASCII SBYTE UNDEFINED
-        case 3:
-        case 8:
-            return 2;  // SHORT SSHORT
-        case 4:
-        case 9:
-        case 11:
-        case 13:
-            return 4;  // LONG SLONG FLOAT IFD
-        case 5:
-        case 10:
-        case 12:
-        case 16:
-        case 17:
-        case 18:
-            return 8;
-        default:
-            return 0;
-    }
 }
 
 // Copies `count` bytes from `offset` of the file to the same offset of `out`; false when they
@@ -80,50 +49,12 @@ SparseBytes::~SparseBytes() {
     if (data_ != nullptr) munmap(data_, size_);
 }
 
-image::Result<SparseBytes> read_tiff_header_bytes(const PictureFile& file) {
-    SparseBytes out(static_cast<size_t>(file.identity().size));
-    if (!out.ok()) return Error{image::ErrorKind::Io, "TIFF: no room for the header"};
-    // What is not found is left as zeros: the probe then fails as it would on the whole file.
-    if (!copy(file, 0, 8, out)) return out;
-    const uint8_t* header = out.data();
-    Layout layout{header[0] == 'M', number(header + 2, 2, header[0] == 'M') == 43};
-    uint64_t directory = 0;
-    if (layout.big_tiff) {
-        if (!copy(file, 8, 8, out)) return out;
-        directory = number(out.data() + 8, 8, layout.big_endian);
-    } else {
-        directory = number(header + 4, 4, layout.big_endian);
-    }
-    const size_t count_bytes = layout.big_tiff ? 8 : 2;
-    const size_t entry_bytes = layout.big_tiff ? 20 : 12;
-    const size_t inline_bytes = layout.big_tiff ? 8 : 4;
-    if (!copy(file, directory, count_bytes, out)) return out;
-    const uint64_t entries = number(out.data() + directory, count_bytes, layout.big_endian);
-    if (entries > kMaxEntries) return out;
-    const uint64_t first_entry = directory + count_bytes;
-    // The entries and the offset of the next directory after them.
-    if (!copy(file, first_entry, entries * entry_bytes + inline_bytes, out)) return out;
-    for (uint64_t i = 0; i < entries; ++i) {
-        const uint8_t* entry = out.data() + first_entry + i * entry_bytes;
-        const uint64_t type = number(entry + 2, 2, layout.big_endian);
-        const uint64_t values = number(entry + 4, inline_bytes, layout.big_endian);
-        const uint64_t value_bytes = type_size(type) * values;
-        if (values > kMaxValueBytes || value_bytes <= inline_bytes ||
-            value_bytes > kMaxValueBytes) {
-            continue;
-        }
-        const uint64_t offset = number(entry + 4 + inline_bytes, inline_bytes, layout.big_endian);
-        copy(file, offset, value_bytes, out);
-    }
-    return out;
-}
-
 image::Result<SparseBytes> read_webp_header_bytes(const PictureFile& file) {
     SparseBytes out(static_cast<size_t>(file.identity().size));
     if (!out.ok()) return Error{image::ErrorKind::Io, "WebP: no room for the header"};
     const auto size = static_cast<uint64_t>(file.identity().size);
     if (!copy(file, 0, std::min<uint64_t>(size, 12), out)) return out;
-    for (uint64_t at = 12, chunks = 0; at + 8 <= size && chunks < kMaxEntries; ++chunks) {
+    for (uint64_t at = 12, chunks = 0; at + 8 <= size && chunks < kMaxChunks; ++chunks) {
         if (!copy(file, at, 8, out)) return out;
         const uint8_t* header = out.data() + at;
         const uint64_t length = number(header + 4, 4, false);

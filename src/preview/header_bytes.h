@@ -1,6 +1,6 @@
 #pragma once
-// The parts of a picture file that reading its size and orientation touches, at their own
-// offsets in a buffer as large as the file, for formats whose header parts may sit anywhere.
+// The parts of a WebP file that reading its size and orientation touches, at their own offsets
+// in a buffer as large as the file: the orientation often comes after the pixels.
 // The rest of the buffer is never written; it reads as zeros and takes no memory.
 
 #include <sys/types.h>
@@ -30,8 +30,6 @@ class SparseBytes {
     size_t size_ = 0;
 };
 
-// TIFF: the header, the first directory's entries and the values they point to.
-image::Result<SparseBytes> read_tiff_header_bytes(const PictureFile& file);
 // WebP: every chunk but the compressed pixels, whose chunk headers alone are read; the EXIF
 // chunk with the orientation usually comes after them.
 image::Result<SparseBytes> read_webp_header_bytes(const PictureFile& file);

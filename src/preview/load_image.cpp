@@ -56,11 +56,9 @@ image::Result<image::ImageSize> load_image_size(const PictureFile& file) {
     if (!file.format()) return no_format();
     const image::Format format = *file.format();
     if (image::reads_in_pieces(format)) return image::probe(format, file);
-    // A TIFF's directory may sit anywhere, often at the end, and a WebP's orientation after
-    // the pixels: read just the parts that say where.
-    if (format == image::Format::Tiff || format == image::Format::WebP) {
-        auto sparse = format == image::Format::Tiff ? read_tiff_header_bytes(file)
-                                                    : read_webp_header_bytes(file);
+    // A WebP's orientation often comes after the pixels: read just the parts that say where.
+    if (format == image::Format::WebP) {
+        auto sparse = read_webp_header_bytes(file);
         if (!sparse) return sparse.error();
         return image::probe(format, sparse.value().span());
     }

@@ -144,48 +144,67 @@ class WatchedSource final : public ByteSource {
     const ByteVec& data_;
 };
 
-// A photo-like RGB picture large enough that its data takes many reads.
-ByteVec noisy_png(uint32_t width, uint32_t height) {
-    test::PngSpec picture{width, height, 2, 8, {}, {}, {}};
+// Photo-like RGB noise, large enough that its data takes many reads.
+std::vector<uint8_t> noise_samples(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> samples;
     Noise noise{width};
     for (size_t i = 0; i < size_t{width} * height * 3; ++i) {
-        picture.samples.push_back(static_cast<uint8_t>(noise.next(256)));
+        samples.push_back(static_cast<uint8_t>(noise.next(256)));
     }
-    return test::encode_png(picture);
+    return samples;
 }
 
-TEST(PngSource, IsReadInPiecesAndGivesWhatMemoryGives) {
-    const ByteVec file = noisy_png(600, 400);
-    ASSERT_GT(file.size(), size_t{500'000});
-    WatchedSource source(file);
-    const auto probed = probe(Format::Png, source);
-    ASSERT_TRUE(probed.ok()) << probed.error().message;
-    EXPECT_EQ(probed.value().width, 600u);
-    EXPECT_LE(source.total_read, size_t{128} << 10) << "the size needs only the header";
-    source.total_read = 0;
-    const auto streamed = decode(Format::Png, source, DecodeRequest{400, 400});
-    ASSERT_TRUE(streamed.ok()) << streamed.error().message;
-    EXPECT_LE(source.largest_read, size_t{64} << 10);
-    EXPECT_LE(source.total_read, file.size() + (size_t{128} << 10)) << "each byte read about once";
-    const auto in_memory = decode(Format::Png, file, DecodeRequest{400, 400});
-    ASSERT_TRUE(in_memory.ok());
-    expect_close(streamed.value().rgba, in_memory.value().rgba, 0, "600x400 into 400x400");
+struct SourceCase {
+    const char* name;
+    Format format;
+    ByteVec file;
+};
+
+std::vector<SourceCase> source_cases(uint32_t width, uint32_t height) {
+    zintara::testing::TempFolder folder;
+    test::TiffSpec tiff{width, height, 3, 8, 2, 0, 1, noise_samples(width, height)};
+    return {{"PNG", Format::Png,
+             test::encode_png({width, height, 2, 8, noise_samples(width, height), {}, {}})},
+            {"TIFF", Format::Tiff, test::encode_tiff(tiff, folder.path())}};
 }
 
-TEST(PngSource, AReadErrorOrAFileCutMeanwhileFailsCleanly) {
-    const ByteVec file = noisy_png(300, 200);
-    WatchedSource failing(file);
-    failing.fail_from = file.size() / 2;
-    const auto failed = decode(Format::Png, failing, DecodeRequest{400, 400});
-    ASSERT_FALSE(failed.ok());
-    EXPECT_EQ(failed.error().kind, ErrorKind::Io);
-    EXPECT_EQ(failed.error().message, "cannot read: disk on fire");
+TEST(PictureSource, IsReadInPiecesAndGivesWhatMemoryGives) {
+    for (const SourceCase& c : source_cases(600, 400)) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.file.size(), size_t{500'000});
+        WatchedSource source(c.file);
+        const auto probed = probe(c.format, source);
+        ASSERT_TRUE(probed.ok()) << probed.error().message;
+        EXPECT_EQ(probed.value().width, 600u);
+        EXPECT_LE(source.total_read, size_t{128} << 10) << "the size needs only the header";
+        source.total_read = 0;
+        const auto streamed = decode(c.format, source, DecodeRequest{400, 400});
+        ASSERT_TRUE(streamed.ok()) << streamed.error().message;
+        EXPECT_LE(source.largest_read, size_t{64} << 10);
+        EXPECT_LE(source.total_read, c.file.size() + (size_t{128} << 10))
+            << "each byte read about once";
+        const auto in_memory = decode(c.format, c.file, DecodeRequest{400, 400});
+        ASSERT_TRUE(in_memory.ok());
+        expect_close(streamed.value().rgba, in_memory.value().rgba, 0, "600x400 into 400x400");
+    }
+}
 
-    WatchedSource cut(file);
-    cut.ends_at = file.size() / 2;
-    const auto truncated = decode(Format::Png, cut, DecodeRequest{400, 400});
-    ASSERT_FALSE(truncated.ok());
-    EXPECT_EQ(truncated.error().kind, ErrorKind::InvalidData) << truncated.error().message;
+TEST(PictureSource, AReadErrorOrAFileCutMeanwhileFailsCleanly) {
+    for (const SourceCase& c : source_cases(300, 200)) {
+        SCOPED_TRACE(c.name);
+        WatchedSource failing(c.file);
+        failing.fail_from = c.file.size() / 2;
+        const auto failed = decode(c.format, failing, DecodeRequest{400, 400});
+        ASSERT_FALSE(failed.ok());
+        EXPECT_EQ(failed.error().kind, ErrorKind::Io);
+        EXPECT_EQ(failed.error().message, "cannot read: disk on fire");
+
+        WatchedSource cut(c.file);
+        cut.ends_at = c.file.size() / 2;
+        const auto truncated = decode(c.format, cut, DecodeRequest{400, 400});
+        ASSERT_FALSE(truncated.ok());
+        EXPECT_EQ(truncated.error().kind, ErrorKind::InvalidData) << truncated.error().message;
+    }
 }
 
 // ---- TIFF ---------------------------------------------------------------------------------
