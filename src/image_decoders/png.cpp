@@ -251,7 +251,7 @@ Result<Decoded> decode_png(const ByteSource& source, const DecodeRequest& reques
     }
     const int format = layout == RowLayout::Rgba8  ? SPNG_FMT_RGBA8
                        : layout == RowLayout::Rgb8 ? SPNG_FMT_RGB8
-                                                   : SPNG_FMT_PNG;
+                                                   : SPNG_FMT_RAW;
     // Starting a progressive decode reads up to the image data, so a file cut before it fails
     // here, before the pixel buffer exists.
     if (const int rc =
