@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "shell/frame_fingerprint.h"
+
 namespace zintara::shell {
 
 namespace {
@@ -24,7 +26,7 @@ GlTextureRegistry::GlTextureRegistry() {
 }
 
 GlTextureRegistry::~GlTextureRegistry() {
-    if (!live_.empty()) glDeleteTextures(static_cast<GLsizei>(live_.size()), live_.data());
+    for (const Texture& texture : live_) glDeleteTextures(1, &texture.name);
 }
 
 ui::TextureHandle GlTextureRegistry::register_texture(std::string_view name,
@@ -49,7 +51,8 @@ ui::TextureHandle GlTextureRegistry::register_texture(std::string_view name,
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(image.width),
                  static_cast<GLsizei>(image.height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.pixels.data());
-    live_.push_back(texture);
+    const uint64_t content = digest(image.pixels, uint64_t{image.width} << 32 | image.height);
+    live_.push_back(Texture{texture, content});
     return ui::TextureHandle{id_of(texture), image.width, image.height};
 }
 
@@ -57,7 +60,10 @@ void GlTextureRegistry::release(ui::TextureHandle handle) {
     const GLuint texture = name_of(handle.id);
     if (texture == 0) return;
     // Released twice, or never ours: nothing to delete.
-    if (std::find(live_.begin(), live_.end(), texture) == live_.end()) return;
+    if (std::none_of(live_.begin(), live_.end(),
+                     [&](const Texture& live) { return live.name == texture; })) {
+        return;
+    }
     if (std::find(released_.begin(), released_.end(), texture) != released_.end()) return;
     released_.push_back(texture);
 }
@@ -65,8 +71,18 @@ void GlTextureRegistry::release(ui::TextureHandle handle) {
 void GlTextureRegistry::end_frame() {
     if (released_.empty()) return;
     glDeleteTextures(static_cast<GLsizei>(released_.size()), released_.data());
-    for (GLuint texture : released_) std::erase(live_, texture);
+    for (GLuint texture : released_) {
+        std::erase_if(live_, [&](const Texture& live) { return live.name == texture; });
+    }
     released_.clear();
+}
+
+uint64_t GlTextureRegistry::content_of(ImTextureID id) const {
+    const GLuint name = name_of(id);
+    for (const Texture& texture : live_) {
+        if (texture.name == name) return texture.content;
+    }
+    return name;
 }
 
 }  // namespace zintara::shell

@@ -24,10 +24,18 @@ class GlTextureRegistry : public ui::TextureRegistry {
     void end_frame();
     // Textures that exist on the GPU now, released-but-pending ones included.
     size_t live_count() const { return live_.size(); }
+    // A digest of what a texture of ours shows, the same for the same pixels under any name;
+    // for a texture not ours (the font atlas) its name.
+    uint64_t content_of(ImTextureID id) const;
 
   private:
+    struct Texture {
+        unsigned int name;
+        uint64_t content;
+    };
+
     uint32_t max_size_ = 0;
-    std::vector<unsigned int> live_;
+    std::vector<Texture> live_;
     std::vector<unsigned int> released_;
 };
 

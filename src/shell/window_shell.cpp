@@ -15,6 +15,7 @@
 #include "shell/busy_cursor.h"
 #include "shell/desktop_display.h"
 #include "shell/fonts.h"
+#include "shell/frame_fingerprint.h"
 #include "shell/gl_texture_registry.h"
 #include "shell/gl_window.h"
 #include "shell/input_feed.h"
@@ -25,8 +26,8 @@ namespace zintara::shell {
 namespace {
 
 // Frames drawn after each burst of input: the toolkit measures a new tooltip or auto-sized
-// window in one frame and shows it in the next. Each frame of a hovered name decodes both
-// pictures again, so no frame more than needed.
+// window in one frame and shows it in the next. A frame that would paint what the window
+// already shows is not painted (see frame_fingerprint.h).
 constexpr int kSettleFrames = 2;
 
 // Runs a clean-up step when the scope ends; set-up steps are undone in reverse order.
@@ -62,6 +63,9 @@ class Session {
     FontUpdate update_fonts();
     void draw_frame();
     InputFeed& input() { return input_; }
+    // The next frame is painted even when it shows nothing new: the window system lost what
+    // the window showed (exposed, resized) or the glyphs changed.
+    void repaint() { repaint_due_ = true; }
 
   private:
     float current_scale() const;
@@ -78,6 +82,8 @@ class Session {
     FontSet fonts_;
     unsigned long long frame_number_ = 0;
     bool device_ready_ = false;
+    bool repaint_due_ = true;
+    uint64_t painted_ = 0;  // the fingerprint of what the window shows
 };
 
 float Session::current_scale() const {
@@ -149,6 +155,16 @@ void Session::draw_frame() {
     int drawable_width = 0;
     int drawable_height = 0;
     SDL_GL_GetDrawableSize(window_.window(), &drawable_width, &drawable_height);
+    const uint64_t picture = frame_fingerprint(
+        *ImGui::GetDrawData(),
+        ImVec2(static_cast<float>(drawable_width), static_cast<float>(drawable_height)),
+        [&](ImTextureID id) { return textures_.content_of(id); });
+    if (!repaint_due_ && picture == painted_) {
+        textures_.end_frame();
+        return;
+    }
+    repaint_due_ = false;
+    painted_ = picture;
     glViewport(0, 0, drawable_width, drawable_height);
     const ImVec4 background = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
     glClearColor(background.x, background.y, background.z, 1.0f);
@@ -169,11 +185,13 @@ int run_loop(Session& session, SDL_Window* window) {
                 return 1;
             }
             if (is_close_request(event, window)) return 0;
+            if (event.type == SDL_WINDOWEVENT) session.repaint();
             session.input().push(event);
             frames_due = kSettleFrames;
         }
         while (SDL_PollEvent(&event) != 0) {
             if (is_close_request(event, window)) return 0;
+            if (event.type == SDL_WINDOWEVENT) session.repaint();
             session.input().push(event);
             frames_due = kSettleFrames;
         }
@@ -188,6 +206,7 @@ int run_loop(Session& session, SDL_Window* window) {
             case Session::FontUpdate::Unchanged:
                 break;
             case Session::FontUpdate::Rebuilt:
+                session.repaint();
                 frames_due = std::max(frames_due, 2);  // show the new glyphs, then settle
                 break;
             case Session::FontUpdate::Failed:
