@@ -1,7 +1,8 @@
 // Prints what decoding a camera-sized picture into a preview box costs: CPU, wall and peak
-// memory, each run in a child process of its own so the peaks do not mix. Beside the box decode:
-// a full-size decode shrunk afterwards, and for TIFF a plain libtiff decode of the same file
-// (strips or tiles into one reused buffer, no conversion), the floor a TIFF reader can reach.
+// memory, each run in a child process of its own so the peaks do not mix. The box decode reads
+// the file as the preview does. Beside it: the whole file read into memory, a full-size decode
+// of those bytes shrunk afterwards, and for TIFF a plain libtiff decode of the same file (strips
+// or tiles into one reused buffer, no conversion), the floor a TIFF reader can reach.
 
 #include <spng.h>
 #include <sys/resource.h>
@@ -19,6 +20,7 @@
 #include "image_decoders/dispatch.h"
 #include "image_decoders/resize.h"
 #include "photo_files.h"
+#include "preview/load_image.h"
 
 namespace {
 
@@ -110,14 +112,16 @@ bool plain_libtiff(const fs::path& path) {
 
 enum class Mode { ReadOnly, Box, FullThenShrink, PlainLibtiff };
 
-// What a preview does with the file: read it, decode it into the box, shrink for safety.
+// What a preview does with the file (decode it into the box as it is read), or
+// a full-size decode of the whole file read into memory; then a shrink for safety.
 bool run(Mode mode, image::Format format, const fs::path& path) {
     if (mode == Mode::PlainLibtiff) return plain_libtiff(path);
-    const std::vector<uint8_t> bytes = bench::read_bytes(path);
+    std::vector<uint8_t> bytes;
+    if (mode != Mode::Box) bytes = bench::read_bytes(path);
     if (mode == Mode::ReadOnly) return !bytes.empty();
-    image::DecodeRequest request;
-    if (mode == Mode::Box) request = image::DecodeRequest{kBoxWidth, kBoxHeight};
-    auto decoded = image::decode(format, bytes, request);
+    auto decoded = mode == Mode::Box ? zintara::load_image_from_path(
+                                           path, image::DecodeRequest{kBoxWidth, kBoxHeight})
+                                     : image::decode(format, bytes, image::DecodeRequest{});
     if (!decoded) return false;
     const auto shown =
         image::downscale_to_fit(std::move(decoded.value().rgba), kBoxWidth, kBoxHeight);
@@ -182,7 +186,8 @@ int main(int argc, char** argv) {
     }
     bench::print_load();
     std::printf(
-        "Into a %ux%u box; medians of 3 child processes; peak RSS includes the file bytes.\n",
+        "Into a %ux%u box; medians of 3 child processes; peak RSS includes the file bytes where\n"
+        "the whole file is read.\n",
         kBoxWidth, kBoxHeight);
     std::printf("%-36s %9s %9s %9s\n", "case", "CPU ms", "wall ms", "peak MB");
     struct Case {
