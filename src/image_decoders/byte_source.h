@@ -28,7 +28,7 @@ class MemorySource final : public ByteSource {
 
     uint64_t size() const override { return data_.size(); }
     Result<size_t> read_at(uint64_t offset, uint8_t* out, size_t count) const override {
-        if (offset >= data_.size()) return size_t{0};
+        if (count == 0 || offset >= data_.size()) return size_t{0};
         const size_t got = std::min<uint64_t>(count, data_.size() - offset);
         std::memcpy(out, data_.data() + offset, got);
         return got;
