@@ -177,12 +177,14 @@ int main(int argc, char** argv) {
     fs::create_directories(folder);
     const fs::path png = folder / "photo.png", png16 = folder / "deep.png";
     const fs::path tiff_strips = folder / "strips.tif", tiff_tiles = folder / "tiles.tif";
-    if (!fs::exists(tiff_tiles)) {
+    const fs::path tiff_plain = folder / "uncompressed.tif";
+    if (!fs::exists(tiff_plain)) {
         const bench::RgbPicture photo = bench::make_photo(6000, 4000, 1);
         bench::write_bytes(png, bench::encode_png(photo));
         bench::write_bytes(png16, encode_png16(8192));
         write_tiff(photo, false, tiff_strips);
         write_tiff(photo, true, tiff_tiles);
+        bench::write_tiff(tiff_plain, photo);
     }
     bench::print_load();
     std::printf(
@@ -208,6 +210,8 @@ int main(int argc, char** argv) {
         {"TIFF tiles: box", Mode::Box, image::Format::Tiff, tiff_tiles},
         {"TIFF tiles: full, then shrink", Mode::FullThenShrink, image::Format::Tiff, tiff_tiles},
         {"TIFF tiles: plain libtiff", Mode::PlainLibtiff, image::Format::Tiff, tiff_tiles},
+        {"TIFF uncompressed strips: box", Mode::Box, image::Format::Tiff, tiff_plain},
+        {"TIFF uncompressed: plain libtiff", Mode::PlainLibtiff, image::Format::Tiff, tiff_plain},
     };
     for (const Case& c : cases) {
         const Figures f = median_of(3, c.mode, c.format, c.path);
