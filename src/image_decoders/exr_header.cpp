@@ -117,9 +117,10 @@ bool value_matches_size(std::string_view type, Cursor value, int32_t size) {
     if (type == "chlist") return channel_list_fills(value);
     if (type == "preview") {  // width, height, then 4 bytes per pixel
         const auto width = value.int32(), height = value.int32();
-        return width && height &&
-               int64_t{static_cast<uint32_t>(*width)} * static_cast<uint32_t>(*height) * 4 + 8 ==
-                   size;
+        // Two 32-bit sides multiply within 64 bits unsigned; times 4 they may not.
+        return width && height && size >= 8 && (size - 8) % 4 == 0 &&
+               uint64_t{static_cast<uint32_t>(*width)} * static_cast<uint32_t>(*height) ==
+                   static_cast<uint64_t>(size - 8) / 4;
     }
     return true;
 }
