@@ -18,6 +18,7 @@
 #include "app/my_app.h"
 #include "bench_util.h"
 #include "photo_files.h"
+#include "preview/load_image.h"
 #include "support/headless_ui.h"
 #include "support/temp_folder.h"
 
@@ -43,6 +44,7 @@ struct Figures {
     Cost enter;   // the frame measuring the new tooltip plus the first that shows it
     Cost later;   // one more frame while the pointer stays
     Cost pixbuf;  // one copy through gdk-pixbuf; cpu < 0: it has no loader for the format
+    Cost alone;   // one copy through the app's own load call, on its own
     double peak_mb = 0;
     size_t decodes_enter = 0;
     size_t decodes_stay = 0;  // over kStayFrames frames
@@ -156,6 +158,7 @@ void time_rounds(const Path& a, const Path& b, const Case& pair, Figures& figure
     std::vector<Cost> enters;
     std::vector<Cost> laters;
     std::vector<Cost> pixbufs;
+    std::vector<Cost> alones;
     HeadlessUi ui(ImVec2(1024.0f, 768.0f));
     for (int round = 0; round <= pair.runs; ++round) {  // round 0 warms the caches
         MyApp app;
@@ -164,14 +167,20 @@ void time_rounds(const Path& a, const Path& b, const Case& pair, Figures& figure
         const Cost later = measure([&] { ui.frame(app); });
         check_shown(ui, pair.name);
         const Cost pixbuf = pixbuf_load(a / pair.name);
+        const Cost alone = measure([&] {
+            check(zintara::load_image_from_path((a / pair.name).string(), {400, 16384}).ok(),
+                  "cannot load " + pair.name);
+        });
         if (round == 0) continue;
         enters.push_back(entered);
         laters.push_back(later);
         pixbufs.push_back(pixbuf);
+        alones.push_back(alone);
     }
     figures.enter = median(enters);
     figures.later = median(laters);
     figures.pixbuf = median(pixbufs);
+    figures.alone = median(alones);
 }
 
 void count_decodes(const Path& a, const Path& b, const Case& pair, const std::string& other,
@@ -235,15 +244,17 @@ void print_row(const Case& pair, const Figures& f) {
     char pixbuf_cpu[16] = "n/a";
     char pixbuf_wall[16] = "n/a";
     char ratio[16] = "n/a";
+    char ratio_alone[16] = "n/a";
     if (f.pixbuf.cpu >= 0) {
         std::snprintf(pixbuf_cpu, sizeof pixbuf_cpu, "%.1f", f.pixbuf.cpu * 1e3);
         std::snprintf(pixbuf_wall, sizeof pixbuf_wall, "%.1f", f.pixbuf.wall * 1e3);
         std::snprintf(ratio, sizeof ratio, "%.2f", f.enter.cpu / 2.0 / f.pixbuf.cpu);
+        std::snprintf(ratio_alone, sizeof ratio_alone, "%.2f", f.alone.cpu / f.pixbuf.cpu);
     }
-    std::printf("%-16s %9.1f %9.1f %9.3f %9.3f %9s %9s %6s %8.1f  %zu/%zu/%zu\n",
+    std::printf("%-16s %9.1f %9.1f %9.3f %9.3f %9s %9s %6s %9.1f %6s %8.1f  %zu/%zu/%zu\n",
                 pair.label.c_str(), f.enter.cpu * 1e3, f.enter.wall * 1e3, f.later.cpu * 1e3,
-                f.later.wall * 1e3, pixbuf_cpu, pixbuf_wall, ratio, f.peak_mb, f.decodes_enter,
-                f.decodes_stay, f.decodes_back);
+                f.later.wall * 1e3, pixbuf_cpu, pixbuf_wall, ratio, f.alone.cpu * 1e3, ratio_alone,
+                f.peak_mb, f.decodes_enter, f.decodes_stay, f.decodes_back);
     std::fflush(stdout);
 }
 
@@ -264,12 +275,15 @@ int main(int argc, char** argv) {
         "over the process's threads). enter = the frame measuring the new tooltip + the first\n"
         "showing it; later = one more frame while it stays; pixbuf = one copy through\n"
         "gdk_pixbuf_new_from_file_at_scale(400, -1), ratio = enter CPU per side / pixbuf CPU;\n"
-        "peak = resident memory the tooltip adds; decodes = on entering / over %d frames\n"
-        "staying / on coming back after another name.\n",
+        "alone = one copy through load_image_from_path into a 400-wide box, with nothing\n"
+        "running beside it, and its ratio to pixbuf CPU; peak = resident memory the tooltip\n"
+        "adds; decodes = on entering / over %d frames staying / on coming back after another\n"
+        "name.\n",
         kStayFrames);
     bench::print_load();
-    std::printf("%-16s %9s %9s %9s %9s %9s %9s %6s %8s  %s\n", "format", "enter cpu", "wall ms",
-                "later cpu", "wall ms", "pixbuf cpu", "wall ms", "ratio", "peak MB", "decodes");
+    std::printf("%-16s %9s %9s %9s %9s %9s %9s %6s %9s %6s %8s  %s\n", "format", "enter cpu",
+                "wall ms", "later cpu", "wall ms", "pixbuf cpu", "wall ms", "ratio", "alone cpu",
+                "ratio", "peak MB", "decodes");
     // Names given on the command line pick the cases to run; none runs all.
     const std::vector<std::string> only(argv + 1, argv + argc);
     for (const Case& pair : cases) {

@@ -64,18 +64,30 @@ void shrink_pixels(const uint8_t* row, const ShrinkAxis& columns, uint32_t* out)
         const uint8_t* p = row + size_t{span.first} * kStep;
         const uint32_t* w = columns.weights.data() + span.weights;
         uint32_t r = 0, g = 0, b = 0, a = 0;
-        for (uint32_t i = 0; i < span.count; ++i, p += kStep) {
-            const uint32_t wa = w[i] * (kKind == RowKind::Rgba ? p[3] : 255u);
-            if constexpr (kKind == RowKind::Grey) {
-                r += wa * p[0];
-            } else {
+        if constexpr (kKind == RowKind::Rgba) {
+            for (uint32_t i = 0; i < span.count; ++i, p += kStep) {
+                const uint32_t wa = w[i] * p[3];
                 r += wa * p[0];
                 g += wa * p[1];
                 b += wa * p[2];
+                a += wa;
             }
-            a += wa;
+        } else {
+            // Opaque: every alpha is 255, so it multiplies the sums once instead of each pixel,
+            // and the weights sum to exactly one.
+            for (uint32_t i = 0; i < span.count; ++i, p += kStep) {
+                r += w[i] * p[0];
+                if constexpr (kKind == RowKind::Rgb) {
+                    g += w[i] * p[1];
+                    b += w[i] * p[2];
+                }
+            }
+            if constexpr (kKind == RowKind::Grey) g = b = r;
+            r *= 255u;
+            g *= 255u;
+            b *= 255u;
+            a = static_cast<uint32_t>(kOne * 255u);
         }
-        if constexpr (kKind == RowKind::Grey) g = b = r;
         out[0] = (r + 128) >> 8;
         out[1] = (g + 128) >> 8;
         out[2] = (b + 128) >> 8;
