@@ -40,9 +40,9 @@ image::Result<image::Decoded> load_image(
     // The others read the whole file once for both.
     auto bytes = file.read_all();
     if (!bytes) return bytes.error();
-    const auto size = image::probe(*file.format(), bytes.value().span());
+    const auto size = image::probe(format, bytes.value().span());
     if (!size) return size.error();
-    return image::decode(*file.format(), bytes.value().span(), request_for(size.value()));
+    return image::decode(format, bytes.value().span(), request_for(size.value()));
 }
 
 image::Result<image::Decoded> load_image_from_path(const std::string& path,
