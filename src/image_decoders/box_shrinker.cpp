@@ -154,49 +154,36 @@ void BoxShrinker::store_output_row(uint32_t y) {
 // one too; the output never grows, so no row feeds more than two.
 void BoxShrinker::fold_row() { fold_row(next_row()); }
 
-void BoxShrinker::fold_row(const uint8_t* row) {
+// Rows of 4, 3 or 1 bytes a pixel (RGBA, opaque RGB, opaque grey) take the same way: copied as
+// RGBA when the picture already fits, else shrunk to the output width and summed.
+template <int kChannels>
+void BoxShrinker::fold_pixels(const uint8_t* row) {
     if (rows_folded_ >= source_.height) return;
     if (!scales_) {
         uint8_t* dst = next_row();
-        if (row != dst) std::memcpy(dst, row, size_t{out_.width} * 4);
-        ++rows_folded_;
-        return;
-    }
-    shrink_pixels<RowKind::Rgba>(row, columns_, shrunk_.data());
-    fold_shrunk(false);
-}
-
-void BoxShrinker::fold_rgb_row(const uint8_t* rgb) {
-    if (rows_folded_ >= source_.height) return;
-    if (!scales_) {
-        uint8_t* dst = next_row();
-        for (uint32_t x = 0; x < out_.width; ++x, rgb += 3, dst += 4) {
-            dst[0] = rgb[0];
-            dst[1] = rgb[1];
-            dst[2] = rgb[2];
-            dst[3] = 255;
+        if constexpr (kChannels == 4) {
+            if (row != dst) std::memcpy(dst, row, size_t{out_.width} * 4);
+        } else {
+            for (uint32_t x = 0; x < out_.width; ++x, row += kChannels, dst += 4) {
+                dst[0] = row[0];
+                dst[1] = row[kChannels == 3 ? 1 : 0];
+                dst[2] = row[kChannels == 3 ? 2 : 0];
+                dst[3] = 255;
+            }
         }
         ++rows_folded_;
         return;
     }
-    shrink_pixels<RowKind::Rgb>(rgb, columns_, shrunk_.data());
+    constexpr RowKind kKind = kChannels == 4   ? RowKind::Rgba
+                              : kChannels == 3 ? RowKind::Rgb
+                                               : RowKind::Grey;
+    shrink_pixels<kKind>(row, columns_, shrunk_.data());
     fold_shrunk(false);
 }
 
-void BoxShrinker::fold_grey_row(const uint8_t* grey) {
-    if (rows_folded_ >= source_.height) return;
-    if (!scales_) {
-        uint8_t* dst = next_row();
-        for (uint32_t x = 0; x < out_.width; ++x, dst += 4) {
-            dst[0] = dst[1] = dst[2] = grey[x];
-            dst[3] = 255;
-        }
-        ++rows_folded_;
-        return;
-    }
-    shrink_pixels<RowKind::Grey>(grey, columns_, shrunk_.data());
-    fold_shrunk(false);
-}
+void BoxShrinker::fold_row(const uint8_t* row) { fold_pixels<4>(row); }
+void BoxShrinker::fold_rgb_row(const uint8_t* rgb) { fold_pixels<3>(rgb); }
+void BoxShrinker::fold_grey_row(const uint8_t* grey) { fold_pixels<1>(grey); }
 
 void BoxShrinker::fold_shrunk(bool empty) {
     const uint32_t source_row = rows_folded_++;

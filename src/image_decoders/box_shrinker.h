@@ -59,6 +59,8 @@ class BoxShrinker {
 
   private:
     void start(ImageSize target);
+    template <int kChannels>
+    void fold_pixels(const uint8_t* row);   // kChannels bytes a pixel: 4 RGBA, 3 RGB, 1 grey
     uint32_t output_y(uint32_t row) const;  // where the row-th row to arrive is stored
     void fold_shrunk(bool empty);           // adds the row in shrunk_ to the output rows it covers
     void store_output_row(uint32_t y);

@@ -37,6 +37,17 @@ RgbaImage solid_image(uint32_t width, uint32_t height, Rgba colour) {
     return image;
 }
 
+ByteVec rgb_bytes(const RgbaImage& image) {
+    ByteVec rgb;
+    rgb.reserve(image.pixels.size() / 4 * 3);
+    for (size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
+        rgb.push_back(image.pixels[i]);
+        rgb.push_back(image.pixels[i + 1]);
+        rgb.push_back(image.pixels[i + 2]);
+    }
+    return rgb;
+}
+
 ByteVec encode_png(const PngSpec& layout) {
     std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(SPNG_CTX_ENCODER),
                                                        spng_ctx_free);

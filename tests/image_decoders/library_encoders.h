@@ -18,6 +18,8 @@ using Rgba = std::array<uint8_t, 4>;
 ByteVec read_file(const std::filesystem::path& path);
 Rgba pixel_at(const RgbaImage& image, uint32_t x, uint32_t y);
 RgbaImage solid_image(uint32_t width, uint32_t height, Rgba colour);
+// The picture's colour without its alpha: 3 bytes a pixel, as encoders of RGB take it.
+ByteVec rgb_bytes(const RgbaImage& image);
 
 // samples: rows as the PNG stores them (16-bit samples big-endian, sub-byte depths packed).
 struct PngSpec {

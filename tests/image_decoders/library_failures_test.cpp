@@ -40,27 +40,21 @@ RgbaImage gradient(uint32_t size) {
     return image;
 }
 
-ByteVec rgb_bytes(const RgbaImage& image) {
-    ByteVec rgb;
-    for (size_t i = 0; i < image.pixels.size(); i += 4) {
-        rgb.insert(rgb.end(), image.pixels.begin() + i, image.pixels.begin() + i + 3);
-    }
-    return rgb;
-}
-
 const std::vector<Codec>& codecs() {
     static const std::vector<Codec> all = {
         {"png", probe_png, decode_png,
          [](const std::filesystem::path&) {
-             return test::encode_png({32, 32, 2, 8, rgb_bytes(gradient(32)), {}, {}, false});
+             return test::encode_png({32, 32, 2, 8, test::rgb_bytes(gradient(32)), {}, {}, false});
          }},
         {"jpeg", probe_jpeg, decode_jpeg,
          [](const std::filesystem::path&) {
-             return test::encode_jpeg(rgb_bytes(gradient(32)), 32, 32, TJPF_RGB, TJSAMP_420, false);
+             return test::encode_jpeg(test::rgb_bytes(gradient(32)), 32, 32, TJPF_RGB, TJSAMP_420,
+                                      false);
          }},
         {"jpeg_progressive", probe_jpeg, decode_jpeg,
          [](const std::filesystem::path&) {
-             return test::encode_jpeg(rgb_bytes(gradient(32)), 32, 32, TJPF_RGB, TJSAMP_420, true);
+             return test::encode_jpeg(test::rgb_bytes(gradient(32)), 32, 32, TJPF_RGB, TJSAMP_420,
+                                      true);
          }},
         {"gif", probe_gif, decode_gif,
          [](const std::filesystem::path&) {
@@ -81,7 +75,8 @@ const std::vector<Codec>& codecs() {
         {"tiff", probe_tiff, decode_tiff,
          [](const std::filesystem::path& dir) {
              return test::encode_tiff(
-                 {32, 32, 3, 8, PHOTOMETRIC_RGB, 0, COMPRESSION_LZW, rgb_bytes(gradient(32))}, dir);
+                 {32, 32, 3, 8, PHOTOMETRIC_RGB, 0, COMPRESSION_LZW, test::rgb_bytes(gradient(32))},
+                 dir);
          }},
         {"exr", probe_exr, decode_exr,
          [](const std::filesystem::path& dir) {

@@ -43,14 +43,6 @@ RgbaImage stored_picture() {
     return image;
 }
 
-ByteVec rgb_of(const RgbaImage& image) {
-    ByteVec rgb;
-    for (size_t i = 0; i < image.pixels.size(); i += 4) {
-        rgb.insert(rgb.end(), image.pixels.begin() + i, image.pixels.begin() + i + 3);
-    }
-    return rgb;
-}
-
 // Byte by byte: GCC 12 at -O3 warns falsely about vector::insert into a vector of known size.
 void put_bytes(ByteVec& out, uint32_t v, int count, bool big) {
     for (int i = 0; i < count; ++i) {
@@ -90,7 +82,7 @@ ByteVec with_prefix(const ByteVec& block) {
 // A JPEG of the stored picture with an APP1 segment holding `exif` right after SOI.
 ByteVec jpeg_with_exif(const ByteVec& exif) {
     const RgbaImage picture = stored_picture();
-    ByteVec file = test::encode_jpeg(rgb_of(picture), static_cast<int>(picture.width),
+    ByteVec file = test::encode_jpeg(test::rgb_bytes(picture), static_cast<int>(picture.width),
                                      static_cast<int>(picture.height), TJPF_RGB, TJSAMP_444, false);
     if (exif.empty()) return file;
     const ByteVec payload = with_prefix(exif);
@@ -160,7 +152,7 @@ ByteVec webp_with_exif(const ByteVec& exif) {
 // be set.
 ByteVec tiff_with_orientation(uint16_t orientation) {
     const RgbaImage picture = stored_picture();
-    const ByteVec rgb = rgb_of(picture);
+    const ByteVec rgb = test::rgb_bytes(picture);
     struct Entry {
         uint16_t tag, type;
         uint32_t count, value;
