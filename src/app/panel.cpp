@@ -2,14 +2,13 @@
 
 #include <imgui.h>
 
-#include <algorithm>
 #include <iostream>
 #include <string>
 
 #include "match_list/match_list.h"
 #include "matching/find_matching.h"
-#include "ui/utf8.h"
 #include "ui/elide.h"
+#include "ui/utf8.h"
 #include "ui/widgets.h"
 
 namespace zintara {
@@ -83,11 +82,8 @@ void status_line(ui::UiContext& ui, const std::string& status) {
         ImGui::Dummy(ImVec2(0.0f, ImGui::GetTextLineHeight()));
         return;
     }
-    std::string line = ui::display_text(status);
-    std::replace_if(
-        line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
     ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.55f, 0.45f, 1.0f));
-    ui::label(ui, line);
+    ui::label(ui, ui::display_text(status));  // one line, whatever names it quotes
     ImGui::PopStyleColor();
 }
 

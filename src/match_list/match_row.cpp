@@ -9,6 +9,7 @@
 #include "match_list/press_gate.h"
 #include "preview/show_preview.h"
 #include "ui/elide.h"
+#include "ui/utf8.h"
 #include "ui/widgets.h"
 
 namespace zintara {
@@ -93,6 +94,10 @@ void match_row(ui::UiContext& ui, std::vector<File>& files, const MatchListFolde
     if (ImGui::IsItemHovered()) {
         ImGui::BeginTooltip();
         if (fitted != name) ui::label(ui, name);  // what the shortened label leaves out
+        // Names that look alike or like nothing on screen are told apart by their bytes.
+        if (ui::display_hides_bytes(pair.name)) {
+            ui::label(ui, "Bytes: " + ui::escaped_bytes(pair.name));
+        }
         show_preview(ui, full_path(folders.path_a, pair.name),
                      full_path(folders.path_b, pair.name));
         ImGui::EndTooltip();

@@ -8,8 +8,13 @@
 
 namespace zintara::ui {
 
-std::u32string visual_line(std::u32string_view logical) {
+std::u32string visual_line(std::u32string_view logical, std::vector<int>* origin) {
     const auto length = static_cast<FriBidiStrIndex>(logical.size());
+    if (origin != nullptr) {
+        // Stored order until the reordering below moves the indices with their characters.
+        origin->resize(logical.size());
+        for (FriBidiStrIndex i = 0; i < length; ++i) (*origin)[static_cast<size_t>(i)] = i;
+    }
     if (length == 0) return {};
     std::vector<FriBidiChar> text(logical.begin(), logical.end());
     std::vector<FriBidiCharType> types(text.size());
@@ -29,10 +34,13 @@ std::u32string visual_line(std::u32string_view logical) {
     fribidi_get_joining_types(text.data(), length, joining.data());
     fribidi_join_arabic(types.data(), length, levels.data(), joining.data());
     fribidi_shape(kFlags, levels.data(), length, joining.data(), text.data());
+    std::vector<FriBidiStrIndex> map(text.size());
+    for (FriBidiStrIndex i = 0; i < length; ++i) map[static_cast<size_t>(i)] = i;
     if (fribidi_reorder_line(kFlags, types.data(), length, 0, direction, levels.data(), text.data(),
-                             nullptr) == 0) {
+                             map.data()) == 0) {
         return std::u32string(logical);
     }
+    if (origin != nullptr) origin->assign(map.begin(), map.end());
     return std::u32string(text.begin(), text.end());
 }
 

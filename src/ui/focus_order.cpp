@@ -8,6 +8,34 @@ namespace {
 
 bool pressed_once(ImGuiKey key) { return ImGui::IsKeyPressedMap(key, false); }
 
+// Keys that scroll the list, and the wheel. A press that comes in the same frame as one of them
+// may have come after it, aimed at a button the scroll is taking away.
+bool scrolled_this_frame() {
+    const ImGuiIO& io = ImGui::GetIO();
+    if (io.MouseWheel != 0.0f || io.MouseWheelH != 0.0f) return true;
+    for (const ImGuiKey key :
+         {ImGuiKey_PageUp, ImGuiKey_PageDown, ImGuiKey_Home, ImGuiKey_End, ImGuiKey_UpArrow,
+          ImGuiKey_DownArrow, ImGuiKey_LeftArrow, ImGuiKey_RightArrow}) {
+        if (ImGui::IsKeyPressedMap(key)) return true;
+    }
+    return false;
+}
+
+// Wholly inside the part of its window that shows (the scroll area, without the scroll bars).
+bool in_view(const ImGuiWindow& window, const ImRect& rect) {
+    return window.ClipRect.Contains(rect);
+}
+
+// Under a tooltip or popup shown in this frame or the last one, other than the button's own.
+bool covered(const ImGuiWindow& window, const ImRect& rect) {
+    for (const ImGuiWindow* other : GImGui->Windows) {
+        if ((other->Flags & (ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_Popup)) == 0) continue;
+        if (other == window.RootWindow || !(other->Active || other->WasActive)) continue;
+        if (other->Rect().Overlaps(rect)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void FocusOrder::begin_frame() {
@@ -31,28 +59,40 @@ void FocusOrder::begin_frame() {
                        pressed_once(ImGuiKey_Space);
     // The focused button reports the press itself when it is laid out in this frame. A pointer
     // click in the same frame wins, so a frame never presses two buttons.
-    if (press && !clicked && g.NavId != 0 && shown_ && g.ActiveId == 0) key_press_ = g.NavId;
+    if (press && !clicked && g.NavId != 0 && shown_ && seen_ && g.ActiveId == 0 &&
+        !scrolled_this_frame()) {
+        key_press_ = g.NavId;
+    }
 }
 
 bool FocusOrder::add_button(bool clicked) {
     const ImGuiContext& g = *GImGui;
     const ImGuiID id = g.LastItemData.ID;
-    last_press_was_key_ = !clicked && id != 0 && id == key_press_;
-    const bool pressed = clicked || last_press_was_key_;
-    entries_.push_back(Entry{id, g.CurrentWindow, g.LastItemData.Rect, pressed, current_row_});
-    if (scroll_to_next_) scroll_into_view(entries_.back());
-    scroll_to_next_ = false;
-    return pressed;
+    Entry entry{id, g.CurrentWindow, g.LastItemData.Rect, false, current_row_};
+    entry.in_view = in_view(*entry.window, entry.rect);
+    entry.covered = covered(*entry.window, entry.rect);
+    // Where the button is now counts too: it may have moved since the frame the user saw.
+    last_press_was_key_ =
+        !clicked && id != 0 && id == key_press_ && entry.in_view && !entry.covered;
+    entry.pressed = clicked || last_press_was_key_;
+    entries_.push_back(entry);
+    return entry.pressed;
 }
 
-void FocusOrder::before_button(ImGuiID id) {
+void FocusOrder::before_button(ImGuiID id, ImVec2 size) {
     if (!request_ || request_->fresh || current_row_ != request_->row) return;
     if (entries_.size() - row_first_entry_ != request_->button) return;
-    // Focused before it is drawn, so it shows the focus in this very frame.
-    set_focus(id, GImGui->CurrentWindow, request_->show);
-    scroll_to_next_ = true;
-    focused_row_ = request_->row;
+    ImGuiWindow* window = GImGui->CurrentWindow;
+    const ImVec2 at = window->DC.CursorPos;
+    const ImRect rect(at, ImVec2(at.x + size.x, at.y + size.y));
+    const bool show = request_->show;
     request_.reset();
+    // The focus follows a removal only to a button in view: a highlight the user cannot see
+    // would let the next key press a copy unseen.
+    if (!in_view(*window, rect)) return;
+    // Focused before it is drawn, so it shows the focus in this very frame.
+    set_focus(id, window, show);
+    focused_row_ = current_row_;
 }
 
 void FocusOrder::row_begin(int row) {
@@ -92,18 +132,39 @@ void FocusOrder::end_frame() {
             request_.reset();
         }
     }
-    if (move_ == 0 || entries_.empty()) return;
     const ImGuiContext& g = *GImGui;
-    const auto count = static_cast<long>(entries_.size());
     const auto current = std::find_if(entries_.begin(), entries_.end(),
                                       [&](const Entry& entry) { return entry.id == g.NavId; });
-    long target = move_ > 0 ? 0 : count - 1;  // no focus yet: the first or the last button
-    if (g.NavId != 0 && current != entries_.end()) {
-        target = ((current - entries_.begin()) + move_ + count) % count;
+    // A focused button that scrolled out of view, or whose row is no longer laid out, loses
+    // the focus.
+    if (g.NavId != 0 && (current == entries_.end() || !current->in_view)) {
+        drop_focus(current != entries_.end() ? current->window : g.NavWindow);
     }
-    const Entry& entry = entries_[static_cast<size_t>(target)];
+    seen_ = g.NavId != 0 && current != entries_.end() && current->in_view && !current->covered;
+    if (move_ == 0 || entries_.empty()) return;
+    const Entry& entry =
+        entries_[static_cast<size_t>(move_target(static_cast<long>(entries_.size())))];
     focus(entry, true);
     focused_row_ = entry.row;
+    seen_ = entry.in_view && !entry.covered;
+}
+
+long FocusOrder::move_target(long count) const {
+    const ImGuiContext& g = *GImGui;
+    const auto current = std::find_if(entries_.begin(), entries_.end(),
+                                      [&](const Entry& entry) { return entry.id == g.NavId; });
+    if (g.NavId != 0 && current != entries_.end()) {
+        return ((current - entries_.begin()) + move_ + count) % count;
+    }
+    // The focus scrolled away: the first (or, going back, the last) button in view where it was.
+    if (dropped_from_ != 0) {
+        for (long step = 0; step < count; ++step) {
+            const long i = move_ > 0 ? step : count - 1 - step;
+            const Entry& entry = entries_[static_cast<size_t>(i)];
+            if (entry.window->ID == dropped_from_ && entry.in_view) return i;
+        }
+    }
+    return move_ > 0 ? 0 : count - 1;  // no focus yet: the first or the last button
 }
 
 void FocusOrder::focus(const Entry& entry, bool show) {
@@ -117,10 +178,29 @@ void FocusOrder::set_focus(ImGuiID id, ImGuiWindow* window, bool show) {
     ImGui::SetFocusID(id, window);
     shown_ = show;
     g.NavDisableHighlight = !show;
+    dropped_from_ = 0;
+}
+
+void FocusOrder::drop_focus(ImGuiWindow* window) {
+    ImGuiContext& g = *GImGui;
+    g.NavId = 0;
+    // The window would hand the same button back when it is focused again.
+    if (window != nullptr) window->NavLastIds[0] = 0;
+    g.NavDisableHighlight = true;
+    shown_ = false;
+    seen_ = false;
+    focused_row_.reset();
+    dropped_from_ = window != nullptr ? window->ID : 0;
 }
 
 void FocusOrder::scroll_into_view(const Entry& entry) {
-    ImGui::ScrollToRect(entry.window, entry.rect,
+    // The toolkit scrolls a rect into its window's inner rect, but draws (and we count as in
+    // view) only what lies inside the clip rect a little within it: take that margin along.
+    const ImGuiWindow& window = *entry.window;
+    ImRect rect = entry.rect;
+    rect.Expand(ImVec2(window.InnerClipRect.Min.x - window.InnerRect.Min.x + 1.0f,
+                       window.InnerClipRect.Min.y - window.InnerRect.Min.y + 1.0f));
+    ImGui::ScrollToRect(entry.window, rect,
                         ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
 }
 

@@ -2,6 +2,11 @@
 // Keyboard focus over the window's buttons in reading order, across the panel and the list:
 // Tab / Shift+Tab move it, Enter and Space press the focused button. Buttons report themselves
 // as they are laid out; a move lands at the end of the frame, once every button is known.
+//
+// A key presses only a button the user sees focused: wholly inside its scroll area and under no
+// tooltip or popup, in the frame on screen when the key came and in the frame that presses it.
+// A button that scrolling takes out of view loses the focus (and its highlight); Tab then
+// starts again from the first button in view of that scroll area.
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -18,8 +23,8 @@ class FocusOrder {
     // Moves the focus when Tab asked for it. Called after the last button of the frame.
     void end_frame();
 
-    // Called right before each button with the identity it is going to have.
-    void before_button(ImGuiID id);
+    // Called right before each button with the identity and the size it is going to have.
+    void before_button(ImGuiID id, ImVec2 size);
     // Called right after each button with whether the pointer clicked it; returns whether the
     // button is pressed in this frame, by the pointer or by Enter / Space on the focus.
     bool add_button(bool clicked);
@@ -46,17 +51,22 @@ class FocusOrder {
         ImRect rect;
         bool pressed = false;
         std::optional<int> row;  // the list row it belongs to
+        bool in_view = false;    // wholly inside its window's scroll area
+        bool covered = false;    // under a tooltip or popup, wholly or in part
     };
     void focus(const Entry& entry, bool show);
     void set_focus(ImGuiID id, ImGuiWindow* window, bool show);
+    void drop_focus(ImGuiWindow* window);
+    long move_target(long count) const;
     static void scroll_into_view(const Entry& entry);
 
     std::vector<Entry> entries_;  // this frame's buttons, in layout order
     int move_ = 0;
-    bool scroll_to_next_ = false;  // the next button was focused before it was laid out
-    ImGuiID key_press_ = 0;        // the focused button, when Enter or Space pressed it this frame
+    ImGuiID key_press_ = 0;  // the focused button, when Enter or Space pressed it this frame
     bool last_press_was_key_ = false;
-    bool shown_ = false;  // the focus is highlighted: keys press the focused button
+    bool shown_ = false;        // the focus is highlighted: keys press the focused button
+    bool seen_ = false;         // the focused button was in view and uncovered in the last frame
+    ImGuiID dropped_from_ = 0;  // the window whose button lost the focus by scrolling
     std::optional<int> focused_row_;
     size_t row_first_entry_ = 0;
     std::optional<int> current_row_;

@@ -1,8 +1,11 @@
 #include "ui/utf8.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "ui/bidi.h"
+#include "ui/visible_chars.h"
 
 namespace zintara::ui {
 
@@ -10,13 +13,34 @@ namespace {
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-void append_visual_line(std::string& out, const std::u32string& logical) {
-    for (char32_t c : visual_line(logical)) {
-        if (!is_invisible_format(c)) append_utf8(out, c);
+bool is_blank_or_control(char32_t c) { return is_blank(c) || control_stand_in(c).has_value(); }
+
+// The line in drawing order. A control character takes part in the ordering as a neutral
+// placeholder, which its stand-in then replaces, so an escape keeps its own reading order.
+void append_visual_line(std::string& out, std::u32string logical) {
+    constexpr char32_t kPlaceholder = 0xFFFC;  // object replacement: neutral in either direction
+    std::vector<std::optional<std::u32string>> stand_ins(logical.size());
+    for (size_t i = 0; i < logical.size(); ++i) {
+        stand_ins[i] = control_stand_in(logical[i]);
+        if (stand_ins[i]) logical[i] = kPlaceholder;
+    }
+    std::vector<int> origin;
+    const std::u32string visual = visual_line(logical, &origin);
+    for (size_t i = 0; i < visual.size(); ++i) {
+        const auto& stand_in = stand_ins[static_cast<size_t>(origin[i])];
+        if (stand_in) {
+            append_utf8(out, *stand_in);
+        } else if (!is_invisible_format(visual[i])) {
+            append_utf8(out, visual[i]);
+        }
     }
 }
 
 }  // namespace
+
+void append_utf8(std::string& out, std::u32string_view text) {
+    for (char32_t c : text) append_utf8(out, c);
+}
 
 void append_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -88,25 +112,68 @@ bool is_valid_utf8(std::string_view text) {
 }
 
 std::string display_text(std::string_view bytes) {
-    // ASCII is drawn as stored: nothing to reorder, join or replace.
-    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char byte) {
-        return static_cast<unsigned char>(byte) < 0x80;
-    });
-    if (ascii) return std::string(bytes);
+    // Printable ASCII is drawn as stored: nothing to reorder, join or replace.
+    const bool printable = std::all_of(bytes.begin(), bytes.end(),
+                                       [](char byte) { return byte >= 0x20 && byte < 0x7F; });
+    if (printable && bytes.find_first_not_of(' ') != std::string_view::npos) {
+        return std::string(bytes);
+    }
+    std::u32string codepoints;
+    codepoints.reserve(bytes.size());
+    for_each_codepoint(bytes, [&](char32_t c) { codepoints += c; });
     std::string out;
     out.reserve(bytes.size() + 8);
-    // Each line of a name is its own paragraph for the bidirectional algorithm.
+    if (std::all_of(codepoints.begin(), codepoints.end(), is_blank_or_control)) {
+        // Nothing would show: every character shows as its stand-in, in stored order.
+        for (char32_t c : codepoints) {
+            append_utf8(out, control_stand_in(c).value_or(blank_stand_in(c)));
+        }
+        return out;
+    }
+    // Each line of a name is its own paragraph for the bidirectional algorithm; the lines follow
+    // each other on one line, with the newline's picture between them.
+    const std::u32string newline = *control_stand_in(U'\n');
     std::u32string line;
-    for_each_codepoint(bytes, [&](char32_t c) {
+    for (char32_t c : codepoints) {
         if (c != U'\n') {
             line += c;
-            return;
+            continue;
         }
         append_visual_line(out, line);
-        out += '\n';
+        append_utf8(out, newline);
         line.clear();
-    });
+    }
     append_visual_line(out, line);
+    return out;
+}
+
+bool display_hides_bytes(std::string_view bytes) {
+    if (!is_valid_utf8(bytes)) return true;
+    bool all_blank = true;
+    bool hidden = false;
+    for_each_codepoint(bytes, [&](char32_t c) {
+        const bool control = control_stand_in(c).has_value();
+        all_blank = all_blank && (control || is_blank(c));
+        // A no-break space looks like a space; an invisible character like nothing.
+        hidden = hidden || control || (is_blank(c) && c != U' ');
+    });
+    return hidden || all_blank;
+}
+
+std::string escaped_bytes(std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (value > 0x20 && value < 0x7F && value != '\\') {
+            out += byte;
+        } else {
+            out += "\\x";
+            out += kHex[value >> 4];
+            out += kHex[value & 0xF];
+        }
+    }
     return out;
 }
 

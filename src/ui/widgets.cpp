@@ -39,7 +39,14 @@ void mono_label(UiContext& ui, std::string_view text) {
 
 bool button(UiContext& ui, std::string_view caption) {
     const std::string text(caption);
-    if (ui.focus != nullptr) ui.focus->before_button(ImGui::GetID(text.c_str()));
+    if (ui.focus != nullptr) {
+        // The size the toolkit's button takes: its caption and the frame padding around it.
+        const ImVec2 caption_size = ImGui::CalcTextSize(text.c_str(), nullptr, true);
+        const ImVec2 padding = ImGui::GetStyle().FramePadding;
+        ui.focus->before_button(
+            ImGui::GetID(text.c_str()),
+            ImVec2(caption_size.x + 2.0f * padding.x, caption_size.y + 2.0f * padding.y));
+    }
     bool clicked = ImGui::Button(text.c_str());
     if (ui.focus != nullptr) clicked = ui.focus->add_button(clicked);
     record(ui, WidgetKind::Button, caption);

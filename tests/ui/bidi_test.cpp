@@ -67,7 +67,9 @@ TEST(Bidi, DisplayTextDrawsEachLineInVisualOrderAndDropsInvisibleMarks) {
          "b",
          "ab"},
         {"emoji presentation selector", "\xE2\x9D\xA4\xEF\xB8\x8F.png", "\xE2\x9D\xA4.png"},
-        {"each line its own paragraph", "\xD7\x90\xD7\x91\nab", "\xD7\x91\xD7\x90\nab"},
+        {"each line its own paragraph", "\xD7\x90\xD7\x91\nab",
+         "\xD7\x91\xD7\x90\xE2\x90\x8A"
+         "ab"},
         {"invalid bytes still replaced", "\xD7\x90\xFF", "\xEF\xBF\xBD\xD7\x90"},
     };
     for (const Case& c : cases) EXPECT_EQ(display_text(c.bytes), c.shown) << c.what;

@@ -56,5 +56,80 @@ TEST(Utf8, DisplayTextKeepsValidTextAndReplacesInvalidBytes) {
     }
 }
 
+TEST(Utf8, DisplayTextShowsControlAndBlankCharactersOnOneLine) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::u32string shown;
+    };
+    const std::vector<Case> cases = {
+        {"newline", "a\nb", U"a\u240Ab"},
+        {"newline at the end", "a\n", U"a\u240A"},
+        {"tab and carriage return", "x\ty\r", U"x\u2409y\u240D"},
+        {"NUL and unit separator",
+         std::string("\0\x1F"
+                     "z",
+                     3),
+         U"\u2400\u241Fz"},
+        {"DEL", "del\x7F", U"del\u2421"},
+        {"C1 next line",
+         "a\xC2\x85"
+         "b",
+         U"a\\u{85}b"},
+        {"line and paragraph separators",
+         "a\xE2\x80\xA8"
+         "b\xE2\x80\xA9",
+         U"a\\u{2028}b\\u{2029}"},
+        {"only spaces", "   ", U"\u2423\u2423\u2423"},
+        {"only a space", " ", U"\u2423"},
+        {"spaces and a tab", " \t", U"\u2423\u2409"},
+        {"no-break space alone", "\xC2\xA0", U"\\u{A0}"},
+        {"zero-width space alone", "\xE2\x80\x8B", U"\\u{200B}"},
+        {"ideographic space and a joiner", "\xE3\x80\x80\xE2\x80\x8D", U"\\u{3000}\\u{200D}"},
+        {"spaces inside a name stay", "a b .png", U"a b .png"},
+        {"zero-width space inside a name is not drawn",
+         "a\xE2\x80\x8B"
+         "b",
+         U"ab"},
+        {"invalid byte before a newline", "caf\xE9\n", U"caf\uFFFD\u240A"},
+        // Right to left: the picture and the escape stand where the control stood, and the
+        // escape reads left to right.
+        {"Hebrew around a tab", "\xD7\x90\t\xD7\x91", U"\u05D1\u2409\u05D0"},
+        {"Hebrew around a C1 control", "\xD7\x90\xC2\x85\xD7\x91", U"\u05D1\\u{85}\u05D0"},
+    };
+    for (const Case& c : cases) {
+        std::string expected;
+        append_utf8(expected, c.shown);
+        const std::string shown = display_text(c.bytes);
+        EXPECT_EQ(shown, expected) << c.what;
+        EXPECT_EQ(shown.find_first_of("\n\r\t"), std::string::npos) << c.what;
+    }
+}
+
+TEST(Utf8, BytesAreShownEscapedWhereTheDisplayHidesThem) {
+    struct Case {
+        std::string bytes;
+        bool hidden;
+        std::string escaped;
+    };
+    const std::vector<Case> cases = {
+        {"plain.png", false, "plain.png"},
+        {"a b.png", false, "a\\x20b.png"},
+        {"\xE6\x97\xA5.png", false, "\\xE6\\x97\\xA5.png"},
+        {"back\\slash", false, "back\\x5Cslash"},
+        {"  ", true, "\\x20\\x20"},
+        {"a\nb", true, "a\\x0Ab"},
+        {"caf\xE9", true, "caf\\xE9"},
+        {"no\xC2\xA0"
+         "break",
+         true, "no\\xC2\\xA0break"},
+        {"zero\xE2\x80\x8Bwidth", true, "zero\\xE2\\x80\\x8Bwidth"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(display_hides_bytes(c.bytes), c.hidden) << c.escaped;
+        EXPECT_EQ(escaped_bytes(c.bytes), c.escaped);
+    }
+}
+
 }  // namespace
 }  // namespace zintara::ui
