@@ -44,9 +44,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # fontconfig (one that covers CJK names among them), and the GL loaders SDL opens at run time
 # (GLX on X11, EGL on Wayland).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "fonts-dejavu-core, fonts-wqy-microhei | fonts-noto-cjk, libgl1, libegl1")
+    "fonts-dejavu-core, fonts-wqy-microhei | fonts-noto-cjk, fonts-symbola, libgl1, libegl1")
 # Emoji and the rarer CJK characters of names: drawn when such a font is there.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji | fonts-symbola, fonts-hanazono")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji, fonts-hanazono")
 set(CPACK_STRIP_FILES ON)
 # Stripping keeps the compiler's notes, which Debian's packaging removes as well.
 set(CPACK_ZINTARA_OBJCOPY ${CMAKE_OBJCOPY})

@@ -105,8 +105,9 @@ echo "Depends: $depends"
 for library in 'libc6 (>= ' 'libsdl2-2.0-0 (>= ' 'libstdc++6 (>= ' 'libgtk-3-0 (>= '; do
     [[ "$depends" == *"$library"* ]] || fail "Depends lacks '$library...': not computed from the binary?"
 done
-# What the program only opens at run time: the fonts (one covering CJK) and SDL's GL loaders.
-for package in fonts-dejavu-core 'fonts-wqy-microhei | fonts-noto-cjk' libgl1 libegl1; do
+# What the program only opens at run time: the fonts (one covering CJK, one with the pictures
+# that stand for control characters in names) and SDL's GL loaders.
+for package in fonts-dejavu-core 'fonts-wqy-microhei | fonts-noto-cjk' fonts-symbola libgl1 libegl1; do
     [[ ", $depends," == *", $package,"* ]] || fail "Depends lacks $package"
 done
 # Emoji and the rarer CJK characters of names, drawn when such a font is there.
