@@ -4,6 +4,7 @@
 #include <spng.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -190,30 +191,34 @@ Result<Decoded> decode_interlaced(const Reader& reader, ImageSize size,
 
 // How the rows come from the decoder and go into the shrinker.
 enum class RowLayout {
-    Rgba8,   // converted by the decoder
-    Rgb8,    // opaque 8-bit RGB, folded without widening to RGBA
-    Grey8,   // opaque grey of 1 to 8 bits, widened to a byte a pixel by the decoder
-    Rgba16,  // the file's own big-endian samples, narrowed here: the decoder's own
-    Rgb16,   // conversion of 16-bit rows costs more than inflating them
+    Rgba8,       // converted by the decoder
+    Rgb8,        // opaque 8-bit RGB, folded without widening to RGBA
+    Grey8,       // opaque 8-bit grey, a byte a pixel
+    GreyPacked,  // opaque grey of 1, 2 or 4 bits, unpacked here eight pixels at a time
+    Rgba16,      // the file's own big-endian samples, narrowed here: the decoder's own
+    Rgb16,       // conversion of 16-bit rows costs more than inflating them
     Grey16,
 };
 
-uint32_t raw_bytes_per_pixel(RowLayout layout) {
+// Bits a pixel takes in the rows the decoder hands over.
+uint32_t row_bits_per_pixel(RowLayout layout, uint32_t bit_depth) {
     switch (layout) {
         case RowLayout::Rgb8:
-            return 3;
+            return 24;
         case RowLayout::Grey8:
-            return 1;
-        case RowLayout::Rgba16:
             return 8;
+        case RowLayout::GreyPacked:
+            return bit_depth;
+        case RowLayout::Rgba16:
+            return 64;
         case RowLayout::Rgb16:
-            return 6;
+            return 48;
         case RowLayout::Grey16:
-            return 2;
+            return 16;
         case RowLayout::Rgba8:
             break;
     }
-    return 4;
+    return 32;
 }
 
 // Keeps the high byte of each 16-bit sample, as the decoder's own conversion does.
@@ -231,14 +236,45 @@ void narrow_grey_row(const uint8_t* raw, uint32_t width, uint8_t* grey) {
     for (uint32_t x = 0; x < width; ++x) grey[x] = raw[2 * size_t{x}];
 }
 
+// Grey samples of 1, 2 or 4 bits, packed from the high bits down, to a byte a pixel scaled to
+// 0..255: one table look-up per packed byte. The output needs 8 bytes of slack past the row.
+class GreyUnpacker {
+  public:
+    static constexpr size_t kSlack = 8;
+
+    explicit GreyUnpacker(uint32_t bits) : bits_(bits) {
+        const uint32_t mask = (1u << bits) - 1;
+        for (uint32_t byte = 0; byte < 256; ++byte) {
+            for (uint32_t k = 0; k < 8 / bits; ++k) {
+                const uint32_t sample = (byte >> (8 - bits * (k + 1))) & mask;
+                table_[byte][k] = static_cast<uint8_t>(sample * (255 / mask));
+            }
+        }
+    }
+
+    void unpack(const uint8_t* packed, uint32_t width, uint8_t* grey) const {
+        const uint32_t per_byte = 8 / bits_;
+        for (uint32_t x = 0; x < width; x += per_byte, grey += per_byte) {
+            std::memcpy(grey, table_[*packed++].data(), kSlack);
+        }
+    }
+
+  private:
+    uint32_t bits_;
+    std::array<std::array<uint8_t, kSlack>, 256> table_{};
+};
+
 // Each row goes straight into the shrinker, so the full-size picture never exists.
 Result<Decoded> decode_rows(const Reader& reader, ImageSize size, RowLayout layout,
-                            const DecodeRequest& request) {
+                            uint32_t bit_depth, const DecodeRequest& request) {
     spng_ctx* ctx = reader.ctx.get();
     BoxShrinker shrinker(size, request.target_width, request.target_height);
-    const size_t raw_bytes = size_t{size.width} * raw_bytes_per_pixel(layout);
+    const size_t raw_bytes = (size_t{size.width} * row_bits_per_pixel(layout, bit_depth) + 7) / 8;
     std::vector<uint8_t> raw_row(layout == RowLayout::Rgba8 ? 0 : raw_bytes);
-    std::vector<uint8_t> grey_row(layout == RowLayout::Grey16 ? size.width : 0);
+    const bool narrows_grey = layout == RowLayout::Grey16 || layout == RowLayout::GreyPacked;
+    std::vector<uint8_t> grey_row(narrows_grey ? size.width + GreyUnpacker::kSlack : 0);
+    std::optional<GreyUnpacker> unpacker;
+    if (layout == RowLayout::GreyPacked) unpacker.emplace(bit_depth);
     int rc = 0;
     do {
         if (request.stop.stop_requested()) return cancelled();
@@ -265,6 +301,10 @@ Result<Decoded> decode_rows(const Reader& reader, ImageSize size, RowLayout layo
                 narrow_grey_row(raw_row.data(), size.width, grey_row.data());
                 shrinker.fold_grey_row(grey_row.data());
                 break;
+            case RowLayout::GreyPacked:
+                unpacker->unpack(raw_row.data(), size.width, grey_row.data());
+                shrinker.fold_grey_row(grey_row.data());
+                break;
         }
     } while (rc == 0);
     if (rc != SPNG_EOI || !shrinker.complete()) return reader.error(rc == SPNG_EOI ? SPNG_EOF : rc);
@@ -279,7 +319,9 @@ RowLayout row_layout(const spng_ihdr& ihdr, bool has_trns) {
         case SPNG_COLOR_TYPE_TRUECOLOR:
             return ihdr.bit_depth == 8 ? RowLayout::Rgb8 : RowLayout::Rgb16;
         case SPNG_COLOR_TYPE_GRAYSCALE:
-            return ihdr.bit_depth == 16 ? RowLayout::Grey16 : RowLayout::Grey8;
+            return ihdr.bit_depth == 16  ? RowLayout::Grey16
+                   : ihdr.bit_depth == 8 ? RowLayout::Grey8
+                                         : RowLayout::GreyPacked;
         case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA:
             return ihdr.bit_depth == 16 ? RowLayout::Rgba16 : RowLayout::Rgba8;
         default:
@@ -295,6 +337,7 @@ int spng_format(RowLayout layout) {
             return SPNG_FMT_RGB8;
         case RowLayout::Grey8:
             return SPNG_FMT_G8;
+        case RowLayout::GreyPacked:
         case RowLayout::Rgba16:
         case RowLayout::Rgb16:
         case RowLayout::Grey16:
@@ -346,7 +389,7 @@ Result<Decoded> decode_png(const ByteSource& source, const DecodeRequest& reques
     if (ihdr.interlace_method != SPNG_INTERLACE_NONE) {
         return decode_interlaced(reader, size, request);
     }
-    return decode_rows(reader, size, layout, request);
+    return decode_rows(reader, size, layout, ihdr.bit_depth, request);
 }
 
 Result<ImageSize> probe_png(Bytes data) { return probe_png(MemorySource(data)); }
