@@ -5,9 +5,9 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 out="$here/corpus/fuzz_hostile"
-# A valid page of 23170 x 23170 pixels decodes in about a second in a release build, beyond the
-# fuzz timeout under the sanitizers; the fixture table and bench_hostile keep covering it.
-skip="tiff-bilevel-g4-23170.tif"
+# Valid pictures of 23170 x 23170 pixels decode in about a second in a release build, beyond the
+# fuzz timeout under the sanitizers; the fixture table and bench_hostile keep covering them.
+skip="tiff-bilevel-g4-23170.tif png-grey1-flat-23170.png png-grey8-flat-23170.png"
 mkdir -p "$out"
 cp "$here"/corpus/fuzz_load/* "$out"/
 

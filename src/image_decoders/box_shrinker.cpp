@@ -220,6 +220,82 @@ RgbaImage BoxShrinker::finish() {
     return std::move(out_);
 }
 
+PassShrinker::PassShrinker(ImageSize source, uint32_t max_width, uint32_t max_height) {
+    const ImageSize fit = fit_in_box(source, max_width, max_height);
+    width_ = fit.width;
+    height_ = fit.height;
+    columns_ = shares(source.width, fit.width);
+    rows_ = shares(source.height, fit.height);
+    row_sums_.assign(size_t{width_} * 4, 0);
+    sums_.assign(size_t{width_} * height_ * 4, 0);
+}
+
+// The same weights as BoxShrinker's axes, looked up by source pixel instead of output pixel.
+std::vector<PassShrinker::Share> PassShrinker::shares(uint32_t src, uint32_t dst) {
+    std::vector<Share> shares(src);
+    const ShrinkAxis axis = make_axis(src, dst);
+    uint64_t assigned = 0;  // source pixels [0, assigned) already feed an output pixel
+    for (uint32_t d = 0; d < dst; ++d) {
+        const ShrinkSpan& span = axis.spans[d];
+        for (uint32_t i = 0; i < span.count; ++i) {
+            const uint32_t source = span.first + i;
+            const uint32_t weight = axis.weights[span.weights + i];
+            if (source < assigned) {
+                shares[source].next_weight = weight;  // it straddles the border of d - 1 and d
+            } else {
+                shares[source] = {d, weight, 0};
+                assigned = uint64_t{source} + 1;
+            }
+        }
+    }
+    return shares;
+}
+
+// Colour is summed premultiplied by alpha and scaled as BoxShrinker's vertical sums are, so
+// the output pixels are stored the same way.
+void PassShrinker::fold_pixels(uint32_t y, uint32_t first_column, uint32_t step,
+                               const uint8_t* rgba, uint32_t count) {
+    if (y >= rows_.size()) return;
+    std::fill(row_sums_.begin(), row_sums_.end(), 0);
+    uint32_t x = first_column;
+    for (uint32_t k = 0; k < count && x < columns_.size(); ++k, x += step, rgba += 4) {
+        const Share& share = columns_[x];
+        const uint32_t a = rgba[3];
+        uint32_t* sum = &row_sums_[size_t{share.index} * 4];
+        for (const uint32_t weight : {share.weight, share.next_weight}) {
+            const uint32_t wa = weight * a;
+            sum[0] += wa * rgba[0];
+            sum[1] += wa * rgba[1];
+            sum[2] += wa * rgba[2];
+            sum[3] += wa;
+            if (share.next_weight == 0) break;
+            sum += 4;
+        }
+    }
+    const Share& row = rows_[y];
+    uint64_t* out = &sums_[size_t{row.index} * width_ * 4];
+    for (const uint32_t weight : {row.weight, row.next_weight}) {
+        for (size_t i = 0; i < row_sums_.size(); i += 4) {
+            for (size_t c = 0; c < 3; ++c) out[i + c] += uint64_t{weight} * row_sums_[i + c];
+            out[i + 3] += uint64_t{weight} * row_sums_[i + 3];
+        }
+        if (row.next_weight == 0) break;
+        out += size_t{width_} * 4;
+    }
+}
+
+RgbaImage PassShrinker::finish() {
+    RgbaImage image{width_, height_, std::vector<uint8_t>(size_t{width_} * height_ * 4)};
+    for (size_t i = 0; i < sums_.size(); i += 4) {
+        uint64_t sum[4];
+        for (size_t c = 0; c < 3; ++c) sum[c] = (sums_[i + c] + 128) >> 8;
+        sum[3] = sums_[i + 3];
+        store_pixel(sum, &image.pixels[i]);
+    }
+    sums_ = {};
+    return image;
+}
+
 RgbaImage shrink_to(RgbaImage image, ImageSize target) {
     if (image.width == target.width && image.height == target.height) return image;
     BoxShrinker shrinker({image.width, image.height}, target);

@@ -79,6 +79,42 @@ class BoxShrinker {
     uint32_t out_row_ = 0;
 };
 
+// Shrinks a picture into a box when its rows arrive in any order and each holds only every
+// step-th pixel from some first column, as the passes of an interlaced picture do. Every source
+// pixel is averaged into the output as BoxShrinker does, so it keeps a sum for each output pixel
+// (kSumBytesPerPixel bytes each) instead of two rows of them. Pixels never folded stay
+// transparent.
+class PassShrinker {
+  public:
+    static constexpr uint64_t kSumBytesPerPixel = 32;
+
+    PassShrinker(ImageSize source, uint32_t max_width, uint32_t max_height);
+
+    ImageSize output_size() const { return {width_, height_}; }
+    // Folds `count` pixels of straight-alpha RGBA (4 bytes each) that belong to source row `y`
+    // at columns first_column, first_column + step, ...
+    void fold_pixels(uint32_t y, uint32_t first_column, uint32_t step, const uint8_t* rgba,
+                     uint32_t count);
+    RgbaImage finish();
+
+  private:
+    // Where one source pixel goes along an axis: its share of output pixel `index` and, when it
+    // straddles a border, of the next one.
+    struct Share {
+        uint32_t index = 0;
+        uint32_t weight = 0;
+        uint32_t next_weight = 0;
+    };
+    static std::vector<Share> shares(uint32_t src, uint32_t dst);
+
+    uint32_t width_ = 0;
+    uint32_t height_ = 0;
+    std::vector<Share> columns_;
+    std::vector<Share> rows_;
+    std::vector<uint32_t> row_sums_;  // one row's pixels at output width, 4 sums each
+    std::vector<uint64_t> sums_;      // the whole output, 4 sums a pixel
+};
+
 // `image` shrunk to exactly `target` (no larger than the image), or untouched at that size.
 RgbaImage shrink_to(RgbaImage image, ImageSize target);
 

@@ -2,6 +2,7 @@
 // The value every decoder produces, and the errors it can fail with.
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <variant>
@@ -26,6 +27,7 @@ enum class ErrorKind {
     UnsupportedFormat,  // no extension, an unlisted one, or a format without decoder
     InvalidData,        // not a valid picture of that format, or a variant we refuse
     Limit,              // the decoded buffer would exceed the memory cap
+    Cancelled,          // the caller asked the decode to stop before it was done
 };
 
 struct Error {
@@ -54,6 +56,8 @@ inline Error invalid_data(std::string message) {
     return Error{ErrorKind::InvalidData, std::move(message)};
 }
 
+inline Error cancelled() { return Error{ErrorKind::Cancelled, "decode stopped on request"}; }
+
 // The largest decoded pixel buffer we accept, counted in the decoder's own pixel type.
 inline constexpr uint64_t kMemoryCap = 536'870'912;
 
@@ -62,10 +66,13 @@ inline constexpr uint64_t kMemoryCap = 536'870'912;
 // own size when that already fits. 0 in a direction means unbounded. Through the dispatch every
 // format honours the box; a decoder called directly may return more pixels than the box holds
 // (JPEG's DCT scaling and WebP's scaled decoding still cover the fitted size).
+// Decoders that read rows, strips or tiles one after another test `stop` between them and fail
+// with ErrorKind::Cancelled once a stop is requested; the default token never asks to stop.
 struct DecodeRequest {
     uint32_t target_width = 0;
     uint32_t target_height = 0;
     uint64_t memory_cap = kMemoryCap;
+    std::stop_token stop{};
 };
 
 // A decoded picture: its own size (from its header) and its pixels, which may be smaller.

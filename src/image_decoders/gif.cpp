@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -139,11 +140,13 @@ bool data_can_hold(const Frame& frame, uint64_t bytes_left) {
     return pixels <= (bytes_left * 4 + 1) * 4096;
 }
 
-Result<RgbaImage> decode_full_size(GifFileType* gif, const Frame& frame) {
+Result<RgbaImage> decode_full_size(GifFileType* gif, const Frame& frame,
+                                   const std::stop_token& stop) {
     RgbaImage canvas{frame.canvas.width, frame.canvas.height, {}};
     canvas.pixels.assign(static_cast<size_t>(canvas.width) * canvas.height * 4, 0);
     std::vector<GifPixelType> line(static_cast<size_t>(frame.width));
     for (const int y : row_order(frame)) {
+        if (stop.stop_requested()) return cancelled();
         if (DGifGetLine(gif, line.data(), frame.width) == GIF_ERROR) return gif_error(gif);
         put_row(frame, line.data(),
                 canvas.pixels.data() +
@@ -154,11 +157,13 @@ Result<RgbaImage> decode_full_size(GifFileType* gif, const Frame& frame) {
 
 // The canvas shrunk to `shown` as the frame's rows arrive; an interlaced frame's rows are
 // gathered first (one byte a pixel) since they arrive out of order.
-Result<RgbaImage> decode_shrunk(GifFileType* gif, const Frame& frame, ImageSize shown) {
+Result<RgbaImage> decode_shrunk(GifFileType* gif, const Frame& frame, ImageSize shown,
+                                const std::stop_token& stop) {
     const auto width = static_cast<size_t>(frame.width);
     std::vector<GifPixelType> lines(frame.interlaced ? width * frame.height : width);
     if (frame.interlaced) {
         for (const int y : row_order(frame)) {
+            if (stop.stop_requested()) return cancelled();
             if (DGifGetLine(gif, lines.data() + y * width, frame.width) == GIF_ERROR)
                 return gif_error(gif);
         }
@@ -168,6 +173,7 @@ Result<RgbaImage> decode_shrunk(GifFileType* gif, const Frame& frame, ImageSize 
     std::vector<uint8_t> row(size_t{frame.canvas.width} * 4);
     uint8_t* frame_part = row.data() + static_cast<size_t>(frame.left) * 4;
     for (int y = 0; y < frame.height; ++y) {
+        if (stop.stop_requested()) return cancelled();
         const GifPixelType* line = lines.data();
         if (frame.interlaced) {
             line += y * width;
@@ -208,8 +214,8 @@ Result<Decoded> decode_gif(Bytes data, const DecodeRequest& request) {
     }
     const ImageSize shown = fit_in_box(frame.canvas, request.target_width, request.target_height);
     auto pixels = shown.width == frame.canvas.width && shown.height == frame.canvas.height
-                      ? decode_full_size(gif.get(), frame)
-                      : decode_shrunk(gif.get(), frame, shown);
+                      ? decode_full_size(gif.get(), frame, request.stop)
+                      : decode_shrunk(gif.get(), frame, shown, request.stop);
     if (!pixels) return pixels.error();
     return Decoded{frame.canvas, std::move(pixels.value())};
 }

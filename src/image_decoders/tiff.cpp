@@ -320,6 +320,7 @@ Result<RgbaImage> read_whole_strips(Opened& opened, ImageSize size, const TiffPi
     std::vector<const uint8_t*> plane_rows(planes);
     RowFolder folder(layout, size, request);
     for (uint32_t strip = 0; strip < strips_per_plane; ++strip) {
+        if (request.stop.stop_requested()) return cancelled();
         const uint32_t top = strip * rows_per_strip;
         const uint32_t rows = std::min(rows_per_strip, size.height - top);
         for (uint32_t p = 0; p < planes; ++p) {
@@ -358,6 +359,7 @@ Result<RgbaImage> read_strips(Opened& opened, ImageSize size, const TiffPixelLay
     for (uint32_t p = 0; p < planes; ++p) plane_rows[p] = rows.data() + size_t(row_bytes) * p;
     RowFolder folder(layout, size, request);
     for (uint32_t y = 0; y < size.height; ++y) {
+        if (request.stop.stop_requested()) return cancelled();
         for (uint32_t p = 0; p < planes; ++p) {
             if (TIFFReadScanline(readers.handles[p], rows.data() + size_t(row_bytes) * p, y,
                                  static_cast<uint16_t>(p)) < 0) {
@@ -399,6 +401,7 @@ Result<RgbaImage> read_tiles(Opened& opened, ImageSize size, const TiffPixelLayo
         for (uint32_t p = 0; p < planes; ++p) {
             uint8_t* plane_band = band.data() + band_row_bytes * tile_height * p;
             for (uint32_t t = 0; t < across; ++t) {
+                if (request.stop.stop_requested()) return cancelled();
                 const uint32_t index =
                     TIFFComputeTile(tif, t * tile_width, top, 0, static_cast<uint16_t>(p));
                 if (TIFFReadEncodedTile(tif, index, tile.data(),
@@ -501,6 +504,7 @@ Result<RgbaImage> read_through_rgba(Opened& opened, ImageSize size, const Decode
     std::vector<uint32_t> raster(size_t{size.width} * band);
     BoxShrinker shrinker(size, request.target_width, request.target_height);
     for (uint32_t top = 0; top < size.height; top += band) {
+        if (request.stop.stop_requested()) return cancelled();
         const uint32_t rows = std::min(band, size.height - top);
         reader.image.row_offset = static_cast<int>(top);
         if (!TIFFRGBAImageGet(&reader.image, raster.data(), size.width, rows)) {

@@ -66,10 +66,18 @@ void TiffRowConverter::convert_grey(const uint8_t* row, uint32_t width, uint8_t*
         for (uint32_t x = 0; x < width; ++x) grey[x] = grey_8bit_[row[x]];
         return;
     }
+    uint32_t x = 0;
+    const uint8_t* byte = row;
+    if (layout_.bits == 1) {
+        // Bilevel pages are the largest pictures around: whole bytes take a branch-free loop.
+        const uint8_t shades[2] = {grey_8bit_[0], grey_8bit_[1]};
+        for (; x + 8 <= width; x += 8, ++byte) {
+            for (uint32_t k = 0; k < 8; ++k) grey[x + k] = shades[(*byte >> (7 - k)) & 1];
+        }
+    }
     // Sub-byte samples: every byte holds 8 / bits of them, from its most significant bit.
     const uint32_t per_byte = 8 / layout_.bits;
-    uint32_t x = 0;
-    for (const uint8_t* byte = row; x < width; ++byte) {
+    for (; x < width; ++byte) {
         uint32_t shift = 8;
         for (uint32_t k = 0; k < per_byte && x < width; ++k, ++x) {
             shift -= layout_.bits;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -70,6 +71,38 @@ TEST_P(ShrinkerRowOrder, BottomUpAgreesWithTheWholePictureDownscale) {
         to_size.fold_row();
     }
     expect_within_one(to_size.finish(), expected);
+}
+
+// The seven passes of an interlaced picture, each a row at a time with every step-th pixel,
+// must add up to what the whole picture shrinks to.
+TEST_P(ShrinkerRowOrder, InterlacedPassesAgreeWithTheWholePictureDownscale) {
+    const ShrinkCase& c = GetParam();
+    const RgbaImage source = busy_picture(c.width, c.height);
+    struct Pass {
+        uint32_t x, y, dx, dy;
+    };
+    const Pass passes[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                           {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    PassShrinker shrinker({c.width, c.height}, c.box_width, c.box_height);
+    std::vector<uint8_t> packed;
+    for (const Pass& pass : passes) {
+        for (uint32_t y = pass.y; y < c.height; y += pass.dy) {
+            packed.clear();
+            uint32_t count = 0;
+            for (uint32_t x = pass.x; x < c.width; x += pass.dx, ++count) {
+                const uint8_t* pixel = source.pixels.data() + (size_t{y} * c.width + x) * 4;
+                packed.insert(packed.end(), pixel, pixel + 4);
+            }
+            shrinker.fold_pixels(y, pass.x, pass.dx, packed.data(), count);
+        }
+    }
+    RgbaImage expected = downscale_to_fit(source, c.box_width, c.box_height);
+    // Sums carry colour weighted by alpha, so a fully transparent pixel comes back black; a
+    // picture that already fits is copied by downscale_to_fit, colour and all.
+    for (size_t i = 0; expected.width == c.width && i < expected.pixels.size(); i += 4) {
+        if (expected.pixels[i + 3] == 0) std::fill_n(&expected.pixels[i], 3, 0);
+    }
+    expect_within_one(shrinker.finish(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ShrinkerRowOrder,

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "image_decoders/dispatch.h"
 #include "library_encoders.h"
@@ -69,6 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
                     HostileCase{"jpeg-baseline-grey-cut-23170.jpg", Expect::Fails},
                     HostileCase{"jpeg-stray-byte-grey-cut-23170.jpg", Expect::Fails},
                     HostileCase{"png-grey-cut-23170.png", Expect::Fails},
+                    HostileCase{"png-grey-interlaced-cut-23170.png", Expect::Fails},
+                    HostileCase{"png-grey1-flat-23170.png", Expect::FitsTheBox},
+                    HostileCase{"png-grey8-flat-23170.png", Expect::FitsTheBox},
                     HostileCase{"tiff-bilevel-cut-23170.tif", Expect::Fails},
                     HostileCase{"tiff-bilevel-g4-23170.tif", Expect::FitsTheBox},
                     HostileCase{"tiff-tile-11584.tif", Expect::LimitFails},
@@ -93,6 +97,22 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+// Valid grey pictures of 537 million black pixels, folded into the box as they arrive.
+TEST(HostileFixture, HugeFlatGreyPngsShrinkToBlack) {
+    for (const char* file : {"png-grey1-flat-23170.png", "png-grey8-flat-23170.png"}) {
+        SCOPED_TRACE(file);
+        const auto bytes = test::read_file(std::filesystem::path(ZINTARA_HOSTILE_FIXTURES) / file);
+        const auto decoded = decode(Format::Png, bytes, {400, 400});
+        ASSERT_TRUE(decoded.ok()) << decoded.error().message;
+        const RgbaImage& rgba = decoded.value().rgba;
+        ASSERT_EQ(rgba.width, 400u);
+        ASSERT_EQ(rgba.height, 400u);
+        for (const auto& [x, y] : {std::pair{0u, 0u}, {399u, 0u}, {200u, 200u}, {399u, 399u}}) {
+            EXPECT_EQ(test::pixel_at(rgba, x, y), (test::Rgba{0, 0, 0, 255})) << x << "," << y;
+        }
+    }
+}
 
 // The animation's first frame is one red pixel in the corner of its huge canvas.
 TEST(HostileFixture, AnimationFrameKeepsItsPlaceOnTheShrunkCanvas) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -117,8 +119,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PngVariant{"rgb8", 2, 8, false}, PngVariant{"rgba8", 6, 8, false},
                       PngVariant{"rgba16", 6, 16, false}, PngVariant{"rgb16", 2, 16, false},
                       PngVariant{"grey1", 0, 1, false}, PngVariant{"grey_alpha8", 4, 8, false},
-                      PngVariant{"palette4_trns", 3, 4, false},
-                      PngVariant{"rgba8_interlaced", 6, 8, true}),
+                      PngVariant{"palette4_trns", 3, 4, false}, PngVariant{"grey2", 0, 2, false},
+                      PngVariant{"grey4", 0, 4, false}, PngVariant{"grey8", 0, 8, false},
+                      PngVariant{"grey16", 0, 16, false},
+                      PngVariant{"rgba8_interlaced", 6, 8, true},
+                      PngVariant{"grey1_interlaced", 0, 1, true},
+                      PngVariant{"rgb16_interlaced", 2, 16, true}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // A source that records how it is read, and can fail or end early.
@@ -204,6 +210,86 @@ TEST(PictureSource, AReadErrorOrAFileCutMeanwhileFailsCleanly) {
         const auto truncated = decode(c.format, cut, DecodeRequest{400, 400});
         ASSERT_FALSE(truncated.ok());
         EXPECT_EQ(truncated.error().kind, ErrorKind::InvalidData) << truncated.error().message;
+    }
+}
+
+// A source that asks the decode reading it to stop once `stop_after` bytes have been read, as
+// a caller would from another thread midway.
+class StoppingSource final : public ByteSource {
+  public:
+    StoppingSource(const ByteVec& data, size_t stop_after) : data_(data), stop_after_(stop_after) {}
+
+    uint64_t size() const override { return data_.size(); }
+    Result<size_t> read_at(uint64_t offset, uint8_t* out, size_t count) const override {
+        total_read += count;
+        if (total_read >= stop_after_) stop.request_stop();
+        return MemorySource(data_).read_at(offset, out, count);
+    }
+
+    mutable std::stop_source stop;
+    mutable size_t total_read = 0;
+
+  private:
+    const ByteVec& data_;
+    size_t stop_after_;
+};
+
+// Stripped TIFF, PNG, and interlaced PNG folded pass by pass into a box far smaller than it.
+std::vector<SourceCase> stoppable_cases() {
+    std::vector<SourceCase> cases = source_cases(600, 400);
+    cases.push_back({"interlaced PNG", Format::Png,
+                     test::encode_png({600, 400, 2, 8, noise_samples(600, 400), {}, {}, true})});
+    return cases;
+}
+
+TEST(PictureSource, AStopRequestedMidwayEndsTheDecodeCancelled) {
+    std::vector<SourceCase> cases = stoppable_cases();
+    // 23170 x 23170 grey of one colour: valid, and seconds of work when not stopped.
+    cases.push_back({"huge PNG", Format::Png,
+                     test::read_file(std::filesystem::path(ZINTARA_HOSTILE_FIXTURES) /
+                                     "png-grey8-flat-23170.png")});
+    for (const SourceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.file.size(), size_t{500'000});
+        StoppingSource source(c.file, 100'000);
+        DecodeRequest request{100, 100};
+        request.stop = source.stop.get_token();
+        const auto stopped = decode(c.format, source, request);
+        ASSERT_FALSE(stopped.ok());
+        EXPECT_EQ(stopped.error().kind, ErrorKind::Cancelled) << stopped.error().message;
+        EXPECT_LT(source.total_read, c.file.size() / 2) << "it stopped soon after the request";
+    }
+}
+
+// GIF is decoded from memory, so only a stop asked before it starts can be seen from here.
+TEST(PictureSource, AStopRequestedBeforehandCancelsBeforeTheFirstRow) {
+    std::vector<SourceCase> cases = stoppable_cases();
+    cases.push_back({"GIF", Format::Gif,
+                     test::encode_gif(64, 48, {{0, 0, 0}, {255, 255, 255}},
+                                      {{0, 0, 64, 48, ByteVec(64 * 48, 1), -1, false, {}}})});
+    for (const SourceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::stop_source stop;
+        stop.request_stop();
+        DecodeRequest request{100, 100};
+        request.stop = stop.get_token();
+        const auto stopped = decode(c.format, c.file, request);
+        ASSERT_FALSE(stopped.ok());
+        EXPECT_EQ(stopped.error().kind, ErrorKind::Cancelled) << stopped.error().message;
+    }
+}
+
+TEST(PictureSource, ATokenNeverAskedToStopChangesNothing) {
+    for (const SourceCase& c : stoppable_cases()) {
+        SCOPED_TRACE(c.name);
+        StoppingSource source(c.file, SIZE_MAX);
+        DecodeRequest request{100, 100};
+        request.stop = source.stop.get_token();
+        const auto watched = decode(c.format, source, request);
+        ASSERT_TRUE(watched.ok()) << watched.error().message;
+        const auto plain = decode(c.format, c.file, DecodeRequest{100, 100});
+        ASSERT_TRUE(plain.ok()) << plain.error().message;
+        expect_close(watched.value().rgba, plain.value().rgba, 0, "with and without a token");
     }
 }
 
