@@ -75,12 +75,15 @@ void cancel_search(MyApp& app) {
 void search_row(ui::UiContext& ui, MyApp& app) {
     if (ui::button(ui, "Find matching files")) start_search(ui, app);
     if (app.running_search.valid()) {
+        // Cancel first: it stays in view in a narrow window, where the progress may not.
+        ImGui::SameLine();
+        const bool cancel = ui::button(ui, "Cancel");
         ImGui::SameLine();
         ui::label(ui, "Searching\u2026 " + with_thousands(app.running_search.progress().done) +
                           " entries");
-        ImGui::SameLine();
-        const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
-        if (ui::button(ui, "Cancel") || escape) cancel_search(app);
+        if (cancel || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+            cancel_search(app);
+        }
     } else if (app.searched) {
         ImGui::SameLine();
         ui::label(ui, std::to_string(app.files.size()) + " matches");

@@ -17,7 +17,7 @@ void take_finished_search(MyApp& app);
 // Stops a running search, if any: the list stays empty and no count shows. Without one,
 // nothing changes.
 void cancel_search(MyApp& app);
-// The button, then the count, or the progress and "Cancel" while a search runs.
+// The button, then the count, or "Cancel" and the progress while a search runs.
 void search_row(ui::UiContext& ui, MyApp& app);
 
 // `count` with its thousands separated by commas: 45000 -> "45,000".

@@ -83,6 +83,12 @@ std::optional<std::string> find_matching(const std::string& path_a, const std::s
     for (const std::string& name : folder_b.names()) {
         if (names_a.contains(name)) shared.push_back(&name);
     }
+    // Sorted before the pairs are made: moving pointers costs less than moving pairs. A folder
+    // holds each name once, so the order is the names' own. std::string compares as unsigned
+    // bytes, a proper prefix first.
+    std::sort(shared.begin(), shared.end(),
+              [](const std::string* left, const std::string* right) { return *left < *right; });
+    if (control.stop.stop_requested()) return std::nullopt;
 
     std::optional<std::string> problem;
     found.reserve(shared.size());
@@ -103,10 +109,6 @@ std::optional<std::string> find_matching(const std::string& path_a, const std::s
                  whole_kib(status_b.st_size), format_local_time(status_b.st_mtim.tv_sec),
                  entry_identity(status_a), entry_identity(status_b)});
     }
-    // std::string compares as unsigned bytes, a proper prefix first.
-    std::sort(found.begin(), found.end(),
-              [](const File& left, const File& right) { return left.name < right.name; });
-    if (control.stop.stop_requested()) return std::nullopt;
     return finish(problem);
 }
 
