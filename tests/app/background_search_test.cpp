@@ -29,24 +29,27 @@ const std::string kSearching = "Searching\u2026 ";
 class HeldWorker {
   public:
     explicit HeldWorker(background::WorkRoom& room) {
-        task_ = room.run<int>(background::Priority::Visible,
-                              [this](std::stop_token, background::Progress&) {
-                                  entered_.set_value();
-                                  released_.wait();
-                                  return 0;
-                              });
-        entered_.get_future().wait();
+        auto entered = std::make_shared<std::promise<void>>();
+        std::future<void> inside = entered->get_future();
+        // The job holds its own copies: it may still be returning when this object is gone.
+        task_ =
+            room.run<int>(background::Priority::Visible,
+                          [entered, released = released_](std::stop_token, background::Progress&) {
+                              entered->set_value();
+                              released.wait();
+                              return 0;
+                          });
+        inside.wait();
     }
     ~HeldWorker() { release(); }
     void release() {
-        if (!released_set_) released_promise_.set_value();
+        if (!released_set_) release_.set_value();
         released_set_ = true;
     }
 
   private:
-    std::promise<void> entered_;
-    std::promise<void> released_promise_;
-    std::shared_future<void> released_ = released_promise_.get_future().share();
+    std::promise<void> release_;
+    std::shared_future<void> released_ = release_.get_future().share();
     bool released_set_ = false;
     background::Task<int> task_;
 };
