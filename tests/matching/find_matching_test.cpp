@@ -213,10 +213,10 @@ TEST_F(FindMatchingTest, EntriesThatCannotBeReadAreReportedWithTheirFolder) {
 }
 
 TEST_F(FindMatchingTest, CountsEveryEntryReadFromBothFolders) {
-    for (int i = 0; i < 300; ++i) a.write("a" + std::to_string(i), 1);
+    for (int i = 0; i < 300; ++i) a.write(std::to_string(i), 1);
     a.make_folder("sub-1");
     a.make_folder("sub-2");
-    for (int i = 0; i < 100; ++i) b.write("a" + std::to_string(i * 3), 1);
+    for (int i = 0; i < 100; ++i) b.write(std::to_string(i * 3), 1);
     std::atomic<uint64_t> read{0};
     SearchedFolders searched;
     ASSERT_EQ(find_matching(a.str(), b.str(), files, searched, SearchControl{{}, &read}),
