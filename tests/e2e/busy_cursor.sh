@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# While a long search blocks the window, the pointer shows the wait cursor, and the arrow again
-# once the list is there. Usage: busy_cursor.sh ZINTARA ARTIFACTS_DIR
+# A long search runs off the window's thread: the window keeps drawing, so the pointer stays the
+# arrow all through it, and the list comes when it is done. Usage: busy_cursor.sh ZINTARA
+# ARTIFACTS_DIR
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1" "$2"
@@ -31,11 +32,11 @@ wait "$watcher"
 # One line per change of the pointer's name.
 names=$(awk '$2 != previous { print $2; previous = $2 }' "$E2E_WORK/pointer.log" | tr '\n' ' ')
 note "pointer: $names"
-grep -q ' watch$' "$E2E_WORK/pointer.log" || fail "no wait pointer during the search ($names)"
-[[ "$(awk 'END { print $2 }' "$E2E_WORK/pointer.log")" != "watch" ]] ||
-    fail "the wait pointer stayed after the search ($names)"
-awk '$2 == "watch" { seen = 1 } seen && $2 != "watch" { back = 1 } END { exit !back }' \
-    "$E2E_WORK/pointer.log" || fail "the pointer did not come back ($names)"
+[[ -s "$E2E_WORK/pointer.log" ]] || fail "the pointer watcher saw nothing"
+! grep -q ' watch$' "$E2E_WORK/pointer.log" || fail "a wait pointer during the search ($names)"
+enlarge_window
+list_shown() { shot "$E2E_WORK/list.png" && (($(pairs_in_list "$E2E_WORK/list.png") > 0)); }
+wait_for 10 list_shown || fail "no pairs listed after the search"
 shot "$ARTIFACTS/busy-cursor-after-search.png"
 app_alive || fail "the program died"
 

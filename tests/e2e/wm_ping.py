@@ -2,7 +2,11 @@
 """Pings a window as a window manager does (_NET_WM_PING) and waits for its answer.
 
 Usage: wm_ping.py WINDOW_ID SECONDS. Exit status 0 when the window answered within the time,
-1 when it did not. Speaks to libX11 directly, so no Python X library is needed.
+1 when it did not.
+       wm_ping.py --watch WINDOW_ID SECONDS: pings every 50 ms for that long, then waits up to
+5 s for the last answers, and prints "pings N answered M worst W ms" (W: the longest time any
+ping waited for its answer, an unanswered one counted until the end). Exit status 0 when every
+ping was answered. Speaks to libX11 directly, so no Python X library is needed.
 """
 import ctypes
 import sys
@@ -29,9 +33,8 @@ class XEvent(ctypes.Union):
     _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
 
 
-def main():
-    window = int(sys.argv[1], 0)
-    seconds = float(sys.argv[2])
+def open_x():
+    """libX11 with the signatures used here, the display, and the atoms of the ping."""
     x = ctypes.CDLL("libX11.so.6")
     x.XOpenDisplay.restype = ctypes.c_void_p
     x.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -45,18 +48,18 @@ def main():
     x.XPending.argtypes = [ctypes.c_void_p]
     x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(XEvent)]
     x.XFlush.argtypes = [ctypes.c_void_p]
-
     display = x.XOpenDisplay(None)
     if not display:
-        print("wm_ping: cannot open the display", file=sys.stderr)
-        return 2
+        return None
     root = x.XDefaultRootWindow(display)
     protocols = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
     ping = x.XInternAtom(display, b"_NET_WM_PING", 0)
     # The answer is the same message sent back to the root window.
     x.XSelectInput(display, root, SUBSTRUCTURE_NOTIFY_MASK)
+    return x, display, protocols, ping
 
-    stamp = int(time.time() * 1000) & 0x7FFFFFFF
+
+def send_ping(x, display, protocols, ping, window, stamp):
     event = XEvent()
     event.client.type = CLIENT_MESSAGE
     event.client.window = window
@@ -68,17 +71,69 @@ def main():
     x.XSendEvent(display, window, 0, 0, ctypes.byref(event))
     x.XFlush(display)
 
+
+def answered_stamps(x, display, protocols, ping):
+    """The time stamps of the answers waiting in the queue."""
+    stamps = []
+    while x.XPending(display) > 0:
+        answer = XEvent()
+        x.XNextEvent(display, ctypes.byref(answer))
+        c = answer.client
+        if c.type == CLIENT_MESSAGE and c.message_type == protocols and c.data[0] == ping:
+            stamps.append(c.data[1])
+    return stamps
+
+
+def ping_once(window, seconds):
+    opened = open_x()
+    if opened is None:
+        print("wm_ping: cannot open the display", file=sys.stderr)
+        return 2
+    x, display, protocols, ping = opened
+    stamp = int(time.time() * 1000) & 0x7FFFFFFF
+    send_ping(x, display, protocols, ping, window, stamp)
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
-        while x.XPending(display) > 0:
-            answer = XEvent()
-            x.XNextEvent(display, ctypes.byref(answer))
-            c = answer.client
-            if (c.type == CLIENT_MESSAGE and c.message_type == protocols and
-                    c.data[0] == ping and c.data[1] == stamp):
-                return 0
+        if stamp in answered_stamps(x, display, protocols, ping):
+            return 0
         time.sleep(0.02)
     return 1
+
+
+def watch(window, seconds):
+    opened = open_x()
+    if opened is None:
+        print("wm_ping: cannot open the display", file=sys.stderr)
+        return 2
+    x, display, protocols, ping = opened
+    sent = {}  # stamp -> when it was sent
+    waited = {}  # stamp -> how long its answer took
+    start = time.monotonic()
+    next_ping = start
+    stamp = int(time.time() * 1000) & 0x7FFFFFF
+    while True:
+        now = time.monotonic()
+        if now - start < seconds and now >= next_ping:
+            stamp += 1
+            sent[stamp] = now
+            send_ping(x, display, protocols, ping, window, stamp)
+            next_ping += 0.05
+        for answered in answered_stamps(x, display, protocols, ping):
+            if answered in sent and answered not in waited:
+                waited[answered] = time.monotonic() - sent[answered]
+        if now - start >= seconds and (len(waited) == len(sent) or now - start >= seconds + 5):
+            break
+        time.sleep(0.002)
+    end = time.monotonic()
+    worst = max([waited.get(s, end - t) for s, t in sent.items()], default=0.0)
+    print("pings %d answered %d worst %.0f ms" % (len(sent), len(waited), worst * 1000))
+    return 0 if len(waited) == len(sent) else 1
+
+
+def main():
+    if sys.argv[1] == "--watch":
+        return watch(int(sys.argv[2], 0), float(sys.argv[3]))
+    return ping_once(int(sys.argv[1], 0), float(sys.argv[2]))
 
 
 if __name__ == "__main__":
