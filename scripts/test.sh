@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test, with warnings as errors:
-#   1. unit and UI tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the preview
-#      tests once more under ThreadSanitizer;
+#   1. unit and UI tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the work
+#      room's and the preview's tests once more under ThreadSanitizer;
 #   2. every target built in Release (the optimiser finds warnings the sanitizer build does not),
 #      then end-to-end tests of the real program under Xvfb, as a Wayland client of weston, and
 #      as an installed Debian package (lintian, hardening; installs and removes it: needs root or
@@ -19,11 +19,12 @@ cmake --build "$root/build-sanitize" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$root/build-sanitize" -LE e2e --output-on-failure -j "$jobs"
 
-echo "== Preview tests under ThreadSanitizer (both sides decode at once)"
+echo "== Background work and preview tests under ThreadSanitizer (jobs on the work room's workers)"
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZINTARA_BENCH=OFF \
       -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
       -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
-cmake --build "$root/build-tsan" -j "$jobs" --target preview_test
+cmake --build "$root/build-tsan" -j "$jobs" --target background_test preview_test
+TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/tests/background/background_test"
 TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/tests/preview/preview_test"
 
 echo "== Release build of every target, then end-to-end tests of the real program"

@@ -14,6 +14,9 @@
 namespace zintara {
 class PreviewCache;
 }
+namespace zintara::background {
+class WorkRoom;
+}
 
 namespace zintara::ui {
 
@@ -29,6 +32,9 @@ struct UiContext {
     // toolkit dates it when it waited while frames were blocked. Infinity: as the toolkit dates it.
     double press_arrived = std::numeric_limits<double>::infinity();
     PreviewCache* previews = nullptr;  // pictures kept across frames; null: none kept
+    // Where long work runs off the window's thread; lives as long as the window. Null: work
+    // runs inline, on the window's thread, as tests that want no threads ask.
+    background::WorkRoom* room = nullptr;
 };
 
 }  // namespace zintara::ui

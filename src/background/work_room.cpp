@@ -1,0 +1,144 @@
+#include "background/work_room.h"
+
+#include <algorithm>
+
+namespace zintara::background {
+
+namespace {
+
+// One worker: takes the first queued job, runs it, posts it to the mailbox, until the room
+// closes. Holds the shared state itself, so it may outlive the room when a job never returns.
+void work(const std::shared_ptr<RoomState>& state, size_t index) {
+    std::unique_lock lock(state->mutex);
+    for (;;) {
+        state->work_arrived.wait(lock, [&] { return state->closing || !state->queue.empty(); });
+        if (state->closing) break;
+        auto first = state->queue.begin();
+        std::shared_ptr<JobBase> job = std::move(first->second);
+        state->queue.erase(first);
+        state->running.insert(job);
+        lock.unlock();
+
+        job->run();
+
+        lock.lock();
+        const bool deliver = !state->closing && !job->stop.stop_requested();
+        if (deliver) {
+            state->mailbox.push_back(job);
+            if (state->wake) {
+                lock.unlock();
+                state->wake();
+                lock.lock();
+            }
+        }
+        // Idle only once the window was woken, so whoever sees the room idle sees it woken.
+        state->running.erase(job);
+        state->changed.notify_all();
+        // A cancelled job's result is let go here, on the worker, outside the lock.
+        lock.unlock();
+        job.reset();
+        lock.lock();
+    }
+    state->worker_left[index] = true;
+    state->changed.notify_all();
+}
+
+}  // namespace
+
+void withdraw(JobBase& job) {
+    job.stop.request_stop();
+    std::shared_ptr<RoomState> state = job.room.lock();
+    if (state == nullptr) return;
+    std::shared_ptr<JobBase> taken_out;  // destroyed after the lock is released
+    std::lock_guard lock(state->mutex);
+    auto queued = state->queue.find({job.priority, job.sequence});
+    if (queued != state->queue.end() && queued->second.get() == &job) {
+        taken_out = std::move(queued->second);
+        state->queue.erase(queued);
+        state->changed.notify_all();
+    }
+}
+
+WorkRoom::WorkRoom(std::function<void()> wake, int workers)
+    : state_(std::make_shared<RoomState>(std::move(wake))) {
+    const size_t count = static_cast<size_t>(std::max(workers, 1));
+    state_->worker_left.assign(count, false);
+    for (size_t index = 0; index < count; ++index) {
+        workers_.emplace_back([state = state_, index] { work(state, index); });
+    }
+}
+
+WorkRoom::~WorkRoom() { close(); }
+
+void WorkRoom::enqueue(std::shared_ptr<JobBase> job) {
+    job->room = state_;
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->closing) {
+            job->stop.request_stop();
+            return;
+        }
+        job->sequence = state_->next_sequence++;
+        state_->queue.emplace(std::pair{job->priority, job->sequence}, std::move(job));
+    }
+    state_->work_arrived.notify_one();
+}
+
+void WorkRoom::collect() {
+    std::vector<std::shared_ptr<JobBase>> finished;
+    {
+        std::lock_guard lock(state_->mutex);
+        finished.swap(state_->mailbox);
+    }
+    for (const std::shared_ptr<JobBase>& job : finished) {
+        // Cancelled after it finished, before this frame: its result is not wanted any more.
+        if (!job->stop.stop_requested()) job->delivered = true;
+    }
+}
+
+bool WorkRoom::busy() const {
+    std::lock_guard lock(state_->mutex);
+    return !state_->queue.empty() || !state_->running.empty();
+}
+
+bool WorkRoom::wait_until_idle(std::chrono::milliseconds limit) const {
+    std::unique_lock lock(state_->mutex);
+    return state_->changed.wait_for(
+        lock, limit, [&] { return state_->queue.empty() && state_->running.empty(); });
+}
+
+void WorkRoom::close() {
+    std::vector<std::shared_ptr<JobBase>> dropped;  // let go after the lock is released
+    std::unique_lock lock(state_->mutex);
+    if (!state_->closing) {
+        state_->closing = true;
+        for (auto& [key, job] : state_->queue) {
+            job->stop.request_stop();
+            dropped.push_back(std::move(job));
+        }
+        state_->queue.clear();
+        for (const std::shared_ptr<JobBase>& job : state_->running) job->stop.request_stop();
+        dropped.insert(dropped.end(), state_->mailbox.begin(), state_->mailbox.end());
+        state_->mailbox.clear();
+        state_->work_arrived.notify_all();
+    }
+    state_->changed.wait_for(lock, close_wait, [&] {
+        return std::all_of(state_->worker_left.begin(), state_->worker_left.end(),
+                           [](bool left) { return left; });
+    });
+    for (size_t index = 0; index < workers_.size(); ++index) {
+        if (!workers_[index].joinable()) continue;
+        if (state_->worker_left[index]) {
+            // It has left its loop and only returns now: the join is immediate.
+            lock.unlock();
+            workers_[index].join();
+            lock.lock();
+        } else {
+            // Stuck in a call that does not return: it keeps the shared state alive itself and
+            // will find the room closed if it ever comes back.
+            workers_[index].detach();
+        }
+    }
+}
+
+}  // namespace zintara::background
