@@ -43,6 +43,7 @@ void Comparison::clear() {
     pairs_.clear();
     index_.clear();
     reasons_.clear();
+    in_view_.clear();
     next_in_order_ = 0;
     bytes_done_ = 0;
     rate_bytes_ = 0;

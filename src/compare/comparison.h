@@ -62,6 +62,12 @@ class Comparison {
     // finished jobs and hands the room more work, pairs named in `in_view` first. Without a room
     // every waiting pair is judged here and now (tests).
     void step(background::WorkRoom* room, const std::vector<std::string>& in_view);
+    // The same, with the rows the list last reported in view.
+    void step(background::WorkRoom* room) { step(room, in_view_); }
+    // The list's rows in view this frame; the next step judges them first.
+    void set_in_view(std::vector<std::string> names) { in_view_ = std::move(names); }
+    // Jobs are reading: what the window shows of them moves by itself.
+    bool reading() const { return !batches_.empty(); }
 
     // A listed pair's verdict; null while it waits or is read.
     const Judgement* verdict(const std::string& name) const;
@@ -116,6 +122,7 @@ class Comparison {
     size_t next_in_order_ = 0;  // pairs before it are no longer waiting, unless judged again
     std::vector<Batch> batches_;
     std::vector<std::string> reasons_;
+    std::vector<std::string> in_view_;
     // Bytes read by finished jobs, and the reading rate over the last second or so.
     uint64_t bytes_done_ = 0;
     uint64_t rate_bytes_ = 0;
