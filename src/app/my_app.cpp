@@ -11,6 +11,7 @@ namespace {
 // How often a running job's progress is drawn anew: often enough to look alive, rarely enough to
 // cost nothing.
 constexpr double kProgressRedrawSeconds = 0.1;
+constexpr double kComparisonRedrawSeconds = 0.5;
 
 }  // namespace
 
@@ -36,8 +37,12 @@ void MyApp::update(ui::UiContext& context, shell::Frame& frame) {
     ImGui::End();
     ImGui::PopStyleVar(2);
     if (context.focus != nullptr) context.focus->end_frame();  // every button is known now
+    // Verdicts that came in are taken; more pairs go to the room, those in view first.
+    comparison.step(context.room);
     // The count of entries read goes up by itself while a search runs.
     if (running_search.valid()) frame.redraw_after_seconds = kProgressRedrawSeconds;
+    // A large pair's share read, and the reading rate, move while the comparison reads.
+    if (comparison.reading()) frame.redraw_after_seconds = kComparisonRedrawSeconds;
 }
 
 }  // namespace zintara

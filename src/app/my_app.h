@@ -8,6 +8,7 @@
 
 #include "app/search_outcome.h"
 #include "background/task.h"
+#include "compare/comparison.h"
 #include "folder_dialog/folder_dialog.h"
 #include "match_list/row_columns.h"
 #include "matching/file.h"
@@ -45,6 +46,8 @@ class MyApp : public shell::App {
     ColumnCache list_columns;
     // The tooltip's pictures from earlier frames, while their files stay unchanged.
     PreviewCache previews;
+    // Whether each listed pair's copies hold the same bytes, judged in the background.
+    Comparison comparison;
 
   private:
     FolderChooser choose_folder_;

@@ -91,7 +91,7 @@ void panel_body(ui::UiContext& ui, MyApp& app, const FolderChooser& choose_folde
         list_origin_line(ui, app);
         const MatchListFolders folders{app.list_path_a, app.list_path_b, app.list_folders};
         DeletionRecord record{app.status, app.last_removal_time};
-        match_list(ui, app.files, folders, record, app.list_columns);
+        match_list(ui, app.files, folders, record, app.list_columns, app.comparison);
     }
 }
 

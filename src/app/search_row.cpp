@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "background/work_room.h"
+#include "compare/verdict_summary.h"
 #include "ui/widgets.h"
 
 namespace zintara {
@@ -23,11 +24,33 @@ void show_outcome(MyApp& app, SearchOutcome outcome) {
     app.status = outcome.failure.value_or("");
     if (outcome.failure) std::cerr << *outcome.failure << '\n';
     app.searched = true;
+    app.comparison.start(app.files, ComparedFolders{app.list_path_a, app.list_path_b,
+                                                    app.list_folders.a, app.list_folders.b});
+}
+
+// Beside the count: how many pairs are identical and different, or how far the comparison is.
+// The reasons why pairs were not compared go to the status line on a click.
+void verdict_summary(ui::UiContext& ui, MyApp& app) {
+    const ComparisonSummary summary = app.comparison.summary();
+    const std::string text = summary_text(summary);
+    if (text.empty()) return;
+    ImGui::SameLine();
+    ui::label(ui, "\u00b7 " + text);
+    if (summary.not_compared == 0) return;
+    ImGui::SameLine();
+    if (ui::button(ui, "Why not compared?")) {
+        std::string reasons;
+        for (const std::string& reason : app.comparison.reasons()) {
+            reasons += (reasons.empty() ? "Not compared: " : "; ") + reason;
+        }
+        app.status = reasons;
+    }
 }
 
 void start_search(ui::UiContext& ui, MyApp& app) {
     // A search already running is superseded: replacing its task stops it.
     cancel_search(app);
+    app.comparison.clear();
     app.files.clear();
     app.list_columns.forget();
     app.status.clear();
@@ -67,6 +90,7 @@ void take_finished_search(MyApp& app) {
 }
 
 void cancel_search(MyApp& app) {
+    app.comparison.clear();
     if (!app.running_search.valid()) return;
     app.running_search.cancel();
     app.searched = false;
@@ -87,6 +111,7 @@ void search_row(ui::UiContext& ui, MyApp& app) {
     } else if (app.searched) {
         ImGui::SameLine();
         ui::label(ui, std::to_string(app.files.size()) + " matches");
+        verdict_summary(ui, app);
     }
 }
 

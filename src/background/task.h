@@ -37,7 +37,10 @@ class Task {
     // runs, or when it failed.
     std::optional<T> take() {
         if (!finished()) return std::nullopt;
-        std::optional<T> result = std::move(job_->result);
+        // Moved into a fresh optional, not move-constructed from the job's: GCC 12 at -O3 warns
+        // falsely about the latter for containers.
+        std::optional<T> result;
+        if (job_->result) result.emplace(std::move(*job_->result));
         job_.reset();
         return result;
     }

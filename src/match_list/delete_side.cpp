@@ -7,34 +7,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "matching/open_folder.h"
+
 namespace zintara {
 
 namespace {
-
-// An open folder, closed when it goes out of scope.
-class OpenFolder {
-  public:
-    explicit OpenFolder(const std::string& path)
-        : fd_(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
-          error_(fd_ < 0 ? errno : 0) {}
-    ~OpenFolder() {
-        if (fd_ >= 0) close(fd_);
-    }
-    OpenFolder(const OpenFolder&) = delete;
-    OpenFolder& operator=(const OpenFolder&) = delete;
-
-    int fd() const { return fd_; }
-    int error() const { return error_; }
-
-    bool is(const FolderIdentity& searched) const {
-        struct stat status {};
-        return fd_ >= 0 && fstat(fd_, &status) == 0 && folder_identity(status) == searched;
-    }
-
-  private:
-    int fd_;
-    int error_;
-};
 
 std::string system_text(int error) { return std::strerror(error); }
 

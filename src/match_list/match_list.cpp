@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "compare/verdict_summary.h"
 #include "match_list/match_row.h"
 #include "ui/widgets.h"
 
@@ -56,7 +57,7 @@ void keep_focus_rows(const ui::UiContext& ui, ImGuiListClipper& clipper, int row
 }  // namespace
 
 void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFolders& folders,
-                DeletionRecord& record, ColumnCache& columns) {
+                DeletionRecord& record, ColumnCache& columns, Comparison& verdicts) {
     if (files.empty()) return;
     // The frame: the style's outline and rounding, no fill, 6 points inside. It is also the
     // scroll area, and it takes all the room left in the panel. Rows wider than the frame
@@ -76,8 +77,11 @@ void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFold
     if (open) {
         const float pitch = match_row_pitch();
         scroll_by_keys(pitch);
-        const RowLayout layout =
-            row_layout(columns.widths(files), ImGui::GetMainViewport()->Size.x);
+        ColumnWidths widths = columns.widths(files);
+        // One width for every verdict, so the columns never move as verdicts come in.
+        if (verdicts.active()) widths.verdict = ui::text_width(kWidestVerdictText);
+        const RowLayout layout = row_layout(widths, ImGui::GetMainViewport()->Size.x);
+        std::vector<std::string> in_view;
         const int row_count = static_cast<int>(files.size());
         // Every row has the same height, so counting rows by it keeps the scroll bar true.
         ImGuiListClipper clipper;
@@ -90,7 +94,8 @@ void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFold
                 const File pair = files[static_cast<size_t>(i)];
                 const size_t count_before = files.size();
                 if (ui.focus != nullptr) ui.focus->row_begin(i);
-                match_row(ui, files, folders, pair, record, layout);
+                if (ImGui::IsRectVisible(ImVec2(1.0f, pitch))) in_view.push_back(pair.name);
+                match_row(ui, files, folders, pair, record, layout, verdicts);
                 const bool removed = files.size() < count_before;
                 if (removed) columns.removed(pair, files.size());
                 if (ui.focus != nullptr) ui.focus->row_end(i, removed);
@@ -98,6 +103,7 @@ void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFold
             }
         }
         clipper.End();
+        verdicts.set_in_view(std::move(in_view));
     }
     ImGui::EndChild();
 }

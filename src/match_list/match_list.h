@@ -12,8 +12,9 @@
 namespace zintara {
 
 // Lays out only the rows in view. `folders` are those the list was found in; `columns` keeps
-// the list's column widths from frame to frame.
+// the list's column widths from frame to frame; `verdicts` shows in each row and learns which
+// rows are in view, to judge them first.
 void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFolders& folders,
-                DeletionRecord& record, ColumnCache& columns);
+                DeletionRecord& record, ColumnCache& columns, Comparison& verdicts);
 
 }  // namespace zintara

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "compare/verdict_summary.h"
 #include "match_list/delete_side.h"
 #include "match_list/press_gate.h"
 #include "preview/show_preview.h"
@@ -27,9 +28,11 @@ void remove_pair(std::vector<File>& files, const std::string& name) {
     if (it != files.end() && it->name == name) files.erase(it);
 }
 
-void side_line(ui::UiContext& ui, Side side, std::vector<File>& files,
-               const MatchListFolders& folders, const File& pair, DeletionRecord& record,
-               const RowLayout& layout, float row_left) {
+enum class Removal { None, Done, Refused };
+
+Removal side_line(ui::UiContext& ui, Side side, std::vector<File>& files,
+                  const MatchListFolders& folders, const File& pair, DeletionRecord& record,
+                  const RowLayout& layout, float row_left) {
     const bool a = side == Side::A;
     ImGui::AlignTextToFramePadding();  // labels on the same baseline as the button's caption
     ui::label(ui, a ? "A:" : "B:");
@@ -43,14 +46,14 @@ void side_line(ui::UiContext& ui, Side side, std::vector<File>& files,
     ui::label(ui, a ? pair.date_a : pair.date_b);
     ImGui::SameLine();
     ImGui::SetCursorPosX(row_left + layout.button_x);
-    if (!ui::button(ui, a ? "Remove from A" : "Remove from B")) return;
+    if (!ui::button(ui, a ? "Remove from A" : "Remove from B")) return Removal::None;
     PressFacts press = facts_of_last_press();
     // A press that waited while frames were blocked counts from when it came.
     press.down_time = std::min(press.down_time, ui.press_arrived);
     // Enter or Space on the focused button: pressed through the focus order, not the pointer.
     press.from_keyboard =
         press.from_keyboard || (ui.focus != nullptr && ui.focus->last_press_was_key());
-    if (!press_was_aimed(press, record.last_removal_time)) return;
+    if (!press_was_aimed(press, record.last_removal_time)) return Removal::None;
 
     const ListedSide side_a{"folder A", folders.path_a, folders.searched.a, pair.entry_a};
     const ListedSide side_b{"folder B", folders.path_b, folders.searched.b, pair.entry_b};
@@ -59,11 +62,42 @@ void side_line(ui::UiContext& ui, Side side, std::vector<File>& files,
     if (failure) {
         std::cerr << *failure << '\n';
         record.status = *failure;
-        return;
+        return Removal::Refused;
     }
     remove_pair(files, pair.name);
     record.last_removal_time = ImGui::GetTime();
     record.status.clear();
+    return Removal::Done;
+}
+
+ImVec4 verdict_colour(const Judgement* judgement) {
+    if (judgement == nullptr) return ImGui::GetStyle().Colors[ImGuiCol_TextDisabled];
+    switch (judgement->verdict) {
+        case Verdict::Identical:
+            return ImVec4(0.45f, 0.85f, 0.45f, 1.0f);
+        case Verdict::Different:
+            return ImVec4(0.95f, 0.75f, 0.35f, 1.0f);
+        case Verdict::SameFile:
+            return ImVec4(0.55f, 0.75f, 1.0f, 1.0f);
+        case Verdict::NotCompared:
+        case Verdict::Comparing:
+            break;
+    }
+    return ImVec4(1.0f, 0.55f, 0.45f, 1.0f);
+}
+
+// The comparison's verdict in words (the colour only repeats it); why a pair was not compared
+// shows on hover.
+void verdict_cell(ui::UiContext& ui, const Comparison& verdicts, const std::string& name) {
+    const Judgement* judgement = verdicts.verdict(name);
+    ImGui::PushStyleColor(ImGuiCol_Text, verdict_colour(judgement));
+    ui::label(ui, verdict_cell_text(judgement, verdicts.progress(name)));
+    ImGui::PopStyleColor();
+    if (judgement != nullptr && !judgement->reason.empty() && ImGui::IsItemHovered()) {
+        ImGui::BeginTooltip();
+        ui::label(ui, ui::display_text(judgement->reason));
+        ImGui::EndTooltip();
+    }
 }
 
 float side_block_height() {
@@ -80,7 +114,8 @@ float match_row_pitch() {
 }
 
 void match_row(ui::UiContext& ui, std::vector<File>& files, const MatchListFolders& folders,
-               const File& pair, DeletionRecord& record, const RowLayout& layout) {
+               const File& pair, DeletionRecord& record, const RowLayout& layout,
+               Comparison& verdicts) {
     // Identities from the name: unique in the list, and stable when rows above are removed.
     ImGui::PushID(pair.name.data(), pair.name.data() + pair.name.size());
     const float top = ImGui::GetCursorPosY();
@@ -102,14 +137,25 @@ void match_row(ui::UiContext& ui, std::vector<File>& files, const MatchListFolde
                      full_path(folders.path_b, pair.name));
         ImGui::EndTooltip();
     }
+    if (verdicts.active()) {
+        ImGui::SameLine();
+        ImGui::SetCursorPosX(row_left + layout.verdict_x);
+        verdict_cell(ui, verdicts, pair.name);
+    }
     ImGui::SameLine();
     ImGui::SetCursorPos(ImVec2(row_left + layout.label_x, top));
 
     ImGui::BeginGroup();
-    side_line(ui, Side::A, files, folders, pair, record, layout, row_left);
+    const Removal removal_a =
+        side_line(ui, Side::A, files, folders, pair, record, layout, row_left);
     ui::separator(ui);
-    side_line(ui, Side::B, files, folders, pair, record, layout, row_left);
+    const Removal removal_b =
+        side_line(ui, Side::B, files, folders, pair, record, layout, row_left);
     ImGui::EndGroup();
+    const Removal removal = removal_a != Removal::None ? removal_a : removal_b;
+    // A refused removal often means a copy changed since it was judged: judge it again.
+    if (removal == Removal::Refused) verdicts.judge_again(pair.name);
+    if (removal == Removal::Done) verdicts.removed(pair.name);
     ImGui::PopID();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "compare/comparison.h"
 #include "match_list/row_columns.h"
 #include "matching/file.h"
 #include "matching/find_matching.h"
@@ -26,9 +27,11 @@ struct DeletionRecord {
 
 // Draws `pair` (a copy, so the row can finish after its entry left `files`). A press aimed at a
 // Remove button deletes that side's file; on success the pair leaves `files`, on failure the
-// status says why. `layout` places the parts in the list's shared columns.
+// status says why. `layout` places the parts in the list's shared columns. `verdicts` tells
+// whether the copies are the same, and learns of removals and of copies found changed.
 void match_row(ui::UiContext& ui, std::vector<File>& files, const MatchListFolders& folders,
-               const File& pair, DeletionRecord& record, const RowLayout& layout);
+               const File& pair, DeletionRecord& record, const RowLayout& layout,
+               Comparison& verdicts);
 
 // The height every row takes, separator below it included, in the current style.
 float match_row_pitch();

@@ -42,7 +42,7 @@ const ColumnWidths& ColumnCache::widths(const std::vector<File>& files) {
         date_.add(text_width(file.date_a));
         date_.add(text_width(file.date_b));
     }
-    widths_ = ColumnWidths{name_.width, size_.width, date_.width};
+    widths_ = ColumnWidths{name_.width, 0.0f, size_.width, date_.width};
     valid_ = true;
     count_ = files.size();
     font_ = font;
@@ -68,8 +68,10 @@ RowLayout row_layout(const ColumnWidths& widths, float window_width, float name_
     const float gap = style.ItemSpacing.x;
     RowLayout layout;
     layout.name_width = std::min(widths.name, std::max(0.0f, window_width * name_share));
-    // 10 points between the name and its side lines, besides the usual gap.
-    layout.label_x = layout.name_width + gap + 10.0f;
+    // 10 points between the name, its verdict and its side lines, besides the usual gap.
+    layout.verdict_x = layout.name_width + gap + 10.0f;
+    layout.label_x = layout.verdict_x;
+    if (widths.verdict > 0.0f) layout.label_x += widths.verdict + gap + 10.0f;
     const float label_width = std::max(text_width("A:"), text_width("B:"));
     layout.size_x = layout.label_x + label_width + gap;
     layout.size_width = widths.size;

@@ -19,6 +19,7 @@ std::string size_text(uint64_t kib);
 // The widest name, size and date texts of a list, in points.
 struct ColumnWidths {
     float name = 0.0f;
+    float verdict = 0.0f;  // 0: no verdict column
     float size = 0.0f;
     float date = 0.0f;
 };
@@ -60,6 +61,7 @@ class ColumnCache {
 // Where a row's parts start, in points from the row's left edge.
 struct RowLayout {
     float name_width = 0.0f;  // longer names are shortened in the middle
+    float verdict_x = 0.0f;   // the comparison's verdict, right after the name
     float label_x = 0.0f;     // "A:" / "B:"
     float size_x = 0.0f;      // sizes end at size_x + size_width
     float size_width = 0.0f;

@@ -1,0 +1,73 @@
+#pragma once
+// Judges whether the two copies of a pair hold the same bytes: both read side by side and
+// compared byte for byte, stopping at the first difference. No hashing and no sampling, so
+// "identical" is never a guess.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "compare/file_state.h"
+#include "compare/verdict.h"
+#include "matching/entry_identity.h"
+#include "matching/open_folder.h"
+
+namespace zintara {
+
+// One side of a listed pair: its folder, opened once for a whole run of comparisons (and
+// checked to be the searched folder by the caller), and the entry the search listed there.
+struct ComparedSide {
+    const char* label;  // "A" or "B", for reasons
+    const OpenFolder& folder;
+    const EntryIdentity& entry;
+};
+
+// A verdict and the two file states it was made for: once either file is seen in another
+// state, the verdict no longer holds.
+struct Judgement {
+    Verdict verdict = Verdict::NotCompared;
+    std::string reason;  // why not compared; empty otherwise
+    FileState a;
+    FileState b;
+};
+
+// Two read buffers, reused from pair to pair by one worker.
+class CompareBuffers {
+  public:
+    static constexpr size_t kDefaultChunk = size_t{1} << 20;
+    explicit CompareBuffers(size_t chunk_bytes = kDefaultChunk)
+        : a_(chunk_bytes), b_(chunk_bytes) {}
+    size_t chunk() const { return a_.size(); }
+    unsigned char* a() { return a_.data(); }
+    unsigned char* b() { return b_.data(); }
+
+  private:
+    std::vector<unsigned char> a_;
+    std::vector<unsigned char> b_;
+};
+
+struct CompareHooks {
+    std::stop_token stop;                         // checked before every chunk
+    std::atomic<uint64_t>* bytes_read = nullptr;  // both sides' bytes, added as they are read
+    std::function<void()> before_chunk;           // e.g. waits while the preview decodes
+};
+
+// How often a pair may be seen changing while read before it is given up.
+inline constexpr int kCompareAttempts = 3;
+
+// Files at least this large are not left in the page cache by the comparison unless they were
+// cached before it started.
+inline constexpr int64_t kUncachedDropBytes = int64_t{32} << 20;
+
+// Opens both entries relative to their folders (links never followed; only regular files are
+// opened, and only while they are the entries listed) and judges them. Returns nothing when
+// `hooks.stop` was requested before a verdict was reached.
+std::optional<Judgement> compare_pair(const std::string& name, const ComparedSide& a,
+                                      const ComparedSide& b, CompareBuffers& buffers,
+                                      const CompareHooks& hooks = {});
+
+}  // namespace zintara

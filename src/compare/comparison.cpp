@@ -1,0 +1,268 @@
+#include "compare/comparison.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iostream>
+
+#include "matching/open_folder.h"
+
+namespace zintara {
+
+namespace {
+
+// Bytes a pair's judgement reads: both sides in full, unless the sizes already tell.
+uint64_t reading_cost(const EntryIdentity& a, const EntryIdentity& b) {
+    if (a.size != b.size || a.type != S_IFREG || b.type != S_IFREG) return 0;
+    return 2 * static_cast<uint64_t>(std::max<int64_t>(a.size, 0));
+}
+
+std::string folder_problem(const char* label, const OpenFolder& folder) {
+    if (folder.fd() < 0) {
+        return std::string("cannot open folder ") + label + ": " + std::strerror(folder.error());
+    }
+    return std::string("folder ") + label + " is no longer the folder that was searched";
+}
+
+}  // namespace
+
+void Comparison::start(const std::vector<File>& files, ComparedFolders folders) {
+    clear();
+    folders_ = std::move(folders);
+    pairs_.reserve(files.size());
+    for (const File& file : files) {
+        index_.emplace(file.name, pairs_.size());
+        pairs_.push_back(Pair{file.name, file.entry_a, file.entry_b, State::Waiting, false, {}});
+    }
+    rate_since_ = std::chrono::steady_clock::now();
+}
+
+void Comparison::clear() {
+    batches_.clear();  // each task's end requests its job's stop
+    pairs_.clear();
+    index_.clear();
+    reasons_.clear();
+    in_view_.clear();
+    next_in_order_ = 0;
+    bytes_done_ = 0;
+    rate_bytes_ = 0;
+    rate_ = 0.0;
+}
+
+Comparison::Verdicts Comparison::judge(const ComparedFolders& folders,
+                                       const std::vector<Listed>& pairs, std::stop_token stop,
+                                       background::Progress& progress) {
+    uint64_t total = 0;
+    for (const Listed& pair : pairs) total += reading_cost(pair.entry_a, pair.entry_b);
+    progress.total = total;
+    Verdicts verdicts;
+    const OpenFolder folder_a(folders.path_a);
+    const OpenFolder folder_b(folders.path_b);
+    std::string problem;
+    if (!folder_a.is(folders.a)) problem = folder_problem("A", folder_a);
+    if (problem.empty() && !folder_b.is(folders.b)) problem = folder_problem("B", folder_b);
+    if (!problem.empty()) {
+        for (const Listed& pair : pairs) {
+            verdicts.emplace_back(pair.index, Judgement{Verdict::NotCompared, problem, {}, {}});
+        }
+        return verdicts;
+    }
+    // Each worker keeps its buffers from job to job.
+    thread_local CompareBuffers buffers;
+    CompareHooks hooks;
+    hooks.stop = stop;
+    hooks.bytes_read = &progress.done;
+    for (const Listed& pair : pairs) {
+        auto judgement = compare_pair(pair.name, ComparedSide{"A", folder_a, pair.entry_a},
+                                      ComparedSide{"B", folder_b, pair.entry_b}, buffers, hooks);
+        if (!judgement) break;  // stopped: nothing of this job is delivered
+        verdicts.emplace_back(pair.index, std::move(*judgement));
+    }
+    return verdicts;
+}
+
+std::vector<Comparison::Listed> Comparison::listed(const std::vector<size_t>& members) const {
+    std::vector<Listed> out;
+    out.reserve(members.size());
+    for (const size_t index : members) {
+        const Pair& pair = pairs_[index];
+        out.push_back(Listed{index, pair.name, pair.entry_a, pair.entry_b});
+    }
+    return out;
+}
+
+void Comparison::take(const Batch& batch, std::optional<Verdicts> verdicts,
+                      const std::optional<std::string>& failure) {
+    if (verdicts) {
+        for (auto& [index, judgement] : *verdicts) {
+            Pair& pair = pairs_[index];
+            if (pair.state != State::Reading) continue;  // removed meanwhile
+            if (pair.again) continue;                    // back to waiting below
+            if (judgement.verdict == Verdict::NotCompared) {
+                const std::string line = pair.name + ": " + judgement.reason;
+                std::cerr << "Not compared: " << line << '\n';
+                reasons_.push_back(line);
+            }
+            pair.judgement = std::move(judgement);
+            pair.state = State::Judged;
+        }
+    }
+    for (const size_t index : batch.members) {
+        Pair& pair = pairs_[index];
+        if (pair.state != State::Reading) continue;
+        if (failure && !pair.again) {
+            // The job itself failed (out of memory, say): say so rather than wait for ever.
+            pair.judgement = Judgement{Verdict::NotCompared, *failure, {}, {}};
+            pair.state = State::Judged;
+            reasons_.push_back(pair.name + ": " + *failure);
+            continue;
+        }
+        pair.again = false;
+        pair.state = State::Waiting;
+        next_in_order_ = std::min(next_in_order_, index);
+    }
+}
+
+bool Comparison::add_to_batch(size_t index, std::vector<size_t>& batch, uint64_t& bytes) {
+    Pair& pair = pairs_[index];
+    if (pair.state != State::Waiting) return true;  // nothing to add; look further
+    const uint64_t cost = reading_cost(pair.entry_a, pair.entry_b);
+    if (batch.size() >= limits_.batch_pairs) return false;
+    if (!batch.empty() && bytes + cost > limits_.batch_bytes) return false;
+    batch.push_back(index);
+    bytes += cost;
+    pair.state = State::Reading;
+    return true;
+}
+
+std::vector<size_t> Comparison::next_batch(const std::vector<std::string>& in_view) {
+    std::vector<size_t> batch;
+    uint64_t bytes = 0;
+    for (const std::string& name : in_view) {
+        const auto found = index_.find(name);
+        if (found != index_.end() && !add_to_batch(found->second, batch, bytes)) return batch;
+    }
+    while (next_in_order_ < pairs_.size() && pairs_[next_in_order_].state != State::Waiting) {
+        ++next_in_order_;
+    }
+    for (size_t index = next_in_order_; index < pairs_.size(); ++index) {
+        if (!add_to_batch(index, batch, bytes)) break;
+    }
+    return batch;
+}
+
+void Comparison::step(background::WorkRoom* room, const std::vector<std::string>& in_view) {
+    for (Batch& batch : batches_) {
+        if (!batch.task.finished()) continue;
+        const std::optional<std::string> failure = batch.task.failure();
+        bytes_done_ += batch.task.progress().done.load();
+        take(batch, batch.task.take(), failure);
+    }
+    std::erase_if(batches_, [](const Batch& batch) { return !batch.task.valid(); });
+    measure_rate();
+    if (pairs_.empty()) return;
+
+    if (room == nullptr) {
+        std::vector<size_t> all;
+        for (size_t index = 0; index < pairs_.size(); ++index) {
+            if (pairs_[index].state == State::Waiting) {
+                all.push_back(index);
+                pairs_[index].state = State::Reading;
+            }
+        }
+        background::Progress progress;
+        Batch batch{all, {}};
+        take(batch, judge(folders_, listed(all), {}, progress), std::nullopt);
+        return;
+    }
+    while (batches_.size() < limits_.jobs_at_once) {
+        std::vector<size_t> members = next_batch(in_view);
+        if (members.empty()) break;
+        auto task = room->run<Verdicts>(background::Priority::Normal,
+                                        [folders = folders_, pairs = listed(members)](
+                                            std::stop_token stop, background::Progress& progress) {
+                                            return judge(folders, pairs, std::move(stop), progress);
+                                        });
+        batches_.push_back(Batch{std::move(members), std::move(task)});
+    }
+}
+
+void Comparison::measure_rate() {
+    const auto now = std::chrono::steady_clock::now();
+    const double seconds = std::chrono::duration<double>(now - rate_since_).count();
+    if (seconds < 1.0) return;
+    uint64_t read = bytes_done_;
+    for (const Batch& batch : batches_) read += batch.task.progress().done.load();
+    rate_ = batches_.empty() ? 0.0 : static_cast<double>(read - rate_bytes_) / seconds;
+    rate_bytes_ = read;
+    rate_since_ = now;
+}
+
+const Judgement* Comparison::verdict(const std::string& name) const {
+    const auto found = index_.find(name);
+    if (found == index_.end()) return nullptr;
+    const Pair& pair = pairs_[found->second];
+    return pair.state == State::Judged && pair.judgement ? &*pair.judgement : nullptr;
+}
+
+std::optional<double> Comparison::progress(const std::string& name) const {
+    for (const Batch& batch : batches_) {
+        if (batch.members.size() != 1 || pairs_[batch.members[0]].name != name) continue;
+        const background::Progress& progress = batch.task.progress();
+        const uint64_t total = progress.total.load();
+        if (total == 0) return std::nullopt;
+        return std::min(1.0,
+                        static_cast<double>(progress.done.load()) / static_cast<double>(total));
+    }
+    return std::nullopt;
+}
+
+void Comparison::judge_again(const std::string& name) {
+    const auto found = index_.find(name);
+    if (found == index_.end()) return;
+    Pair& pair = pairs_[found->second];
+    if (pair.state == State::Reading) {
+        pair.again = true;
+    } else if (pair.state == State::Judged) {
+        pair.judgement.reset();
+        pair.state = State::Waiting;
+        next_in_order_ = std::min(next_in_order_, found->second);
+    }
+}
+
+void Comparison::removed(const std::string& name) {
+    const auto found = index_.find(name);
+    if (found == index_.end()) return;
+    Pair& pair = pairs_[found->second];
+    pair.state = State::Removed;
+    pair.judgement.reset();
+}
+
+ComparisonSummary Comparison::summary() const {
+    ComparisonSummary summary;
+    for (const Pair& pair : pairs_) {
+        if (pair.state == State::Removed) continue;
+        ++summary.total;
+        if (pair.state != State::Judged || !pair.judgement) continue;
+        switch (pair.judgement->verdict) {
+            case Verdict::Identical:
+                ++summary.identical;
+                break;
+            case Verdict::Different:
+                ++summary.different;
+                break;
+            case Verdict::SameFile:
+                ++summary.same_file;
+                break;
+            case Verdict::NotCompared:
+            case Verdict::Comparing:
+                ++summary.not_compared;
+                break;
+        }
+    }
+    summary.bytes_per_second = rate_;
+    return summary;
+}
+
+}  // namespace zintara

@@ -1,0 +1,133 @@
+#pragma once
+// The verdicts of one list of pairs, judged in the background a batch at a time: the rows in
+// view first, then the rest in list order. Lives on the window's thread; only the batches run
+// on the work room's workers.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "background/work_room.h"
+#include "compare/compare_pair.h"
+#include "matching/entry_identity.h"
+#include "matching/file.h"
+
+namespace zintara {
+
+// The folders a list was found in, as the search saw them.
+struct ComparedFolders {
+    std::string path_a;
+    std::string path_b;
+    FolderIdentity a;
+    FolderIdentity b;
+};
+
+struct ComparisonSummary {
+    size_t total = 0;  // pairs in the list
+    size_t identical = 0;
+    size_t different = 0;
+    size_t same_file = 0;
+    size_t not_compared = 0;
+    double bytes_per_second = 0.0;  // both sides' reading while running; 0 when not known
+    size_t judged() const { return identical + different + same_file + not_compared; }
+    bool running() const { return judged() < total; }
+};
+
+struct ComparisonLimits {
+    // Pairs whose sides hold together at most this much are judged in one job; fewer jobs
+    // mean fewer frames, smaller ones let the rows in view go first sooner.
+    uint64_t batch_bytes = uint64_t{64} << 20;
+    size_t batch_pairs = 256;
+    // Jobs at once: the room keeps a worker free for the preview.
+    size_t jobs_at_once = 2;
+};
+
+class Comparison {
+  public:
+    explicit Comparison(ComparisonLimits limits = {}) : limits_(limits) {}
+    Comparison(const Comparison&) = delete;
+    Comparison& operator=(const Comparison&) = delete;
+    Comparison(Comparison&&) noexcept = default;
+    Comparison& operator=(Comparison&&) noexcept = default;
+
+    // Judges `files` anew: earlier verdicts are forgotten and their jobs stopped.
+    void start(const std::vector<File>& files, ComparedFolders folders);
+    // Stops every job and forgets the list (a new search starts, or the folders changed).
+    void clear();
+
+    // Once per frame on the window's thread, after the room collected: takes the verdicts of
+    // finished jobs and hands the room more work, pairs named in `in_view` first. Without a room
+    // every waiting pair is judged here and now (tests).
+    void step(background::WorkRoom* room, const std::vector<std::string>& in_view);
+    // The same, with the rows the list last reported in view.
+    void step(background::WorkRoom* room) { step(room, in_view_); }
+    // The list's rows in view this frame; the next step judges them first.
+    void set_in_view(std::vector<std::string> names) { in_view_ = std::move(names); }
+    // Jobs are reading: what the window shows of them moves by itself.
+    bool reading() const { return !batches_.empty(); }
+
+    // A listed pair's verdict; null while it waits or is read.
+    const Judgement* verdict(const std::string& name) const;
+    // How far the reading of a pair has come (0..1), when it is read alone in its job.
+    std::optional<double> progress(const std::string& name) const;
+    // The pair's files were seen in another state than its verdict was made for: judge again.
+    void judge_again(const std::string& name);
+    // The pair left the list.
+    void removed(const std::string& name);
+
+    ComparisonSummary summary() const;
+    // "{name}: {reason}" for each pair not compared, in the order found.
+    const std::vector<std::string>& reasons() const { return reasons_; }
+    bool active() const { return !pairs_.empty(); }
+
+  private:
+    enum class State { Waiting, Reading, Judged, Removed };
+    struct Pair {
+        std::string name;
+        EntryIdentity entry_a;
+        EntryIdentity entry_b;
+        State state = State::Waiting;
+        bool again = false;  // seen changed while being read: judge once more
+        std::optional<Judgement> judgement;
+    };
+    // A pair as a job gets it: copies, so the job holds nothing of the window's.
+    struct Listed {
+        size_t index;
+        std::string name;
+        EntryIdentity entry_a;
+        EntryIdentity entry_b;
+    };
+    using Verdicts = std::vector<std::pair<size_t, Judgement>>;
+    struct Batch {
+        std::vector<size_t> members;
+        background::Task<Verdicts> task;
+    };
+
+    static Verdicts judge(const ComparedFolders& folders, const std::vector<Listed>& pairs,
+                          std::stop_token stop, background::Progress& progress);
+    void take(const Batch& batch, std::optional<Verdicts> verdicts,
+              const std::optional<std::string>& failure);
+    std::vector<size_t> next_batch(const std::vector<std::string>& in_view);
+    bool add_to_batch(size_t index, std::vector<size_t>& batch, uint64_t& bytes);
+    std::vector<Listed> listed(const std::vector<size_t>& members) const;
+    void measure_rate();
+
+    ComparisonLimits limits_;
+    ComparedFolders folders_;
+    std::vector<Pair> pairs_;
+    std::unordered_map<std::string, size_t> index_;
+    size_t next_in_order_ = 0;  // pairs before it are no longer waiting, unless judged again
+    std::vector<Batch> batches_;
+    std::vector<std::string> reasons_;
+    std::vector<std::string> in_view_;
+    // Bytes read by finished jobs, and the reading rate over the last second or so.
+    uint64_t bytes_done_ = 0;
+    uint64_t rate_bytes_ = 0;
+    std::chrono::steady_clock::time_point rate_since_{};
+    double rate_ = 0.0;
+};
+
+}  // namespace zintara

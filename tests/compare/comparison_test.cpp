@@ -1,0 +1,173 @@
+#include "compare/comparison.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <latch>
+#include <string>
+#include <vector>
+
+#include "matching/find_matching.h"
+#include "support/temp_folder.h"
+
+namespace zintara {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::TempFolder;
+
+void write_file(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string name_of(int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "pair-%03d", i);
+    return name;
+}
+
+class ComparisonTest : public ::testing::Test {
+  protected:
+    // Pair i is identical when i is even, different when odd.
+    void plant(int count) {
+        for (int i = 0; i < count; ++i) {
+            write_file(a / name_of(i), "content " + std::to_string(i));
+            write_file(b / name_of(i), "content " + std::to_string(i + i % 2));
+        }
+        SearchedFolders searched;
+        ASSERT_EQ(find_matching(a.str(), b.str(), files, searched), std::nullopt);
+        folders = ComparedFolders{a.str(), b.str(), searched.a, searched.b};
+    }
+    // Frames until the room has nothing left, as the window runs them.
+    void run_frames(Comparison& comparison, background::WorkRoom& room,
+                    const std::vector<std::string>& in_view = {}) {
+        for (int frame = 0; frame < 1000; ++frame) {
+            room.collect();
+            comparison.step(&room, in_view);
+            if (!comparison.summary().running()) return;
+            ASSERT_TRUE(room.wait_until_idle(5s));
+        }
+        FAIL() << "the comparison never ended";
+    }
+
+    TempFolder a;
+    TempFolder b;
+    std::vector<File> files;
+    ComparedFolders folders;
+};
+
+TEST_F(ComparisonTest, EveryPairIsJudgedInTheBackground) {
+    plant(40);
+    background::WorkRoom room;
+    Comparison comparison(ComparisonLimits{1 << 20, 3, 2});
+    comparison.start(files, folders);
+    EXPECT_EQ(comparison.summary().total, 40u);
+    EXPECT_EQ(comparison.summary().judged(), 0u);
+    run_frames(comparison, room);
+    const ComparisonSummary summary = comparison.summary();
+    EXPECT_EQ(summary.identical, 20u);
+    EXPECT_EQ(summary.different, 20u);
+    for (int i = 0; i < 40; ++i) {
+        const Judgement* judgement = comparison.verdict(name_of(i));
+        ASSERT_NE(judgement, nullptr) << i;
+        EXPECT_EQ(judgement->verdict, i % 2 == 0 ? Verdict::Identical : Verdict::Different) << i;
+    }
+}
+
+// One pair a job, one job at a time: what is in view is read first, wherever it is in the list.
+TEST_F(ComparisonTest, RowsInViewAreJudgedFirst) {
+    plant(30);
+    background::WorkRoom room;
+    Comparison comparison(ComparisonLimits{1 << 20, 1, 1});
+    comparison.start(files, folders);
+    const std::vector<std::string> in_view = {name_of(25), name_of(26)};
+    for (int frame = 0; frame < 2; ++frame) {
+        comparison.step(&room, in_view);
+        ASSERT_TRUE(room.wait_until_idle(5s));
+        room.collect();
+    }
+    comparison.step(&room, {});  // takes the second verdict; nothing in view is left
+    EXPECT_NE(comparison.verdict(name_of(25)), nullptr);
+    EXPECT_NE(comparison.verdict(name_of(26)), nullptr);
+    EXPECT_EQ(comparison.summary().judged(), 2u);
+    // Then the rest in list order.
+    ASSERT_TRUE(room.wait_until_idle(5s));
+    room.collect();
+    comparison.step(&room, {});
+    EXPECT_NE(comparison.verdict(name_of(0)), nullptr);
+    EXPECT_EQ(comparison.verdict(name_of(1)), nullptr);
+}
+
+TEST_F(ComparisonTest, ANewStartDropsEverythingOfTheOldList) {
+    plant(10);
+    background::WorkRoom room(nullptr, 1);
+    // The only worker is held, so the comparison's job waits in the queue.
+    std::latch release(1);
+    auto blocker =
+        room.run<int>(background::Priority::Visible, [&](std::stop_token, background::Progress&) {
+            release.wait();
+            return 0;
+        });
+    Comparison comparison;
+    comparison.start(files, folders);
+    comparison.step(&room, {});
+    comparison.start({}, folders);  // the list is gone: a new search found nothing
+    release.count_down();
+    ASSERT_TRUE(room.wait_until_idle(5s));
+    room.collect();
+    comparison.step(&room, {});
+    EXPECT_EQ(comparison.summary().total, 0u);
+    EXPECT_EQ(comparison.verdict(name_of(0)), nullptr);
+    EXPECT_FALSE(room.busy());
+}
+
+TEST_F(ComparisonTest, APairJudgedAgainGetsAFreshVerdict) {
+    plant(4);
+    background::WorkRoom room;
+    Comparison comparison;
+    comparison.start(files, folders);
+    run_frames(comparison, room);
+    ASSERT_EQ(comparison.verdict(name_of(0))->verdict, Verdict::Identical);
+    // Rewritten since the search: its verdict goes, and the new one says why it is not judged.
+    write_file(a / name_of(0), "something else entirely");
+    comparison.judge_again(name_of(0));
+    EXPECT_EQ(comparison.verdict(name_of(0)), nullptr);
+    EXPECT_TRUE(comparison.summary().running());
+    run_frames(comparison, room);
+    const Judgement* judgement = comparison.verdict(name_of(0));
+    ASSERT_NE(judgement, nullptr);
+    EXPECT_EQ(judgement->verdict, Verdict::NotCompared);
+    ASSERT_EQ(comparison.reasons().size(), 1u);
+    EXPECT_EQ(comparison.reasons()[0], name_of(0) + ": A is changed since the search");
+}
+
+TEST_F(ComparisonTest, RemovedPairsLeaveTheSummary) {
+    plant(6);
+    Comparison comparison;
+    comparison.start(files, folders);
+    comparison.step(nullptr, {});  // no room: judged at once
+    comparison.removed(name_of(0));
+    comparison.removed(name_of(1));
+    const ComparisonSummary summary = comparison.summary();
+    EXPECT_EQ(summary.total, 4u);
+    EXPECT_EQ(summary.identical, 2u);
+    EXPECT_EQ(summary.different, 2u);
+}
+
+TEST_F(ComparisonTest, AFolderThatIsNoLongerTheSearchedOneJudgesNothing) {
+    plant(3);
+    Comparison comparison;
+    const std::string moved = a.str() + "-moved";
+    std::filesystem::rename(a.path(), moved);
+    std::filesystem::create_directory(a.path());  // another folder under the searched path
+    comparison.start(files, folders);
+    comparison.step(nullptr, {});
+    EXPECT_EQ(comparison.summary().not_compared, 3u);
+    std::filesystem::remove(a.path());
+    std::filesystem::rename(moved, a.path());
+}
+
+}  // namespace
+}  // namespace zintara
