@@ -10,12 +10,17 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <stop_token>
 #include <utility>
 #include <vector>
 
 #include "background/job.h"
 
 namespace zintara::background {
+
+struct RoomState;
+// Blocks while a Priority::Visible job runs, until `stop` is requested or the room closes.
+void wait_while_visible_work(RoomState& state, std::stop_token stop);
 
 struct RoomState {
     explicit RoomState(std::function<void()> wake_up) : wake(std::move(wake_up)) {}
@@ -29,6 +34,9 @@ struct RoomState {
     // Queued jobs by (priority, sequence): the first starts next.
     std::map<std::pair<Priority, uint64_t>, std::shared_ptr<JobBase>> queue;
     std::set<std::shared_ptr<JobBase>> running;
+    // Jobs of Priority::Visible running now: other work that reads much steps aside meanwhile.
+    int visible_running = 0;
+    std::condition_variable_any visible_done;
     std::vector<std::shared_ptr<JobBase>> mailbox;  // finished, not yet collected
     uint64_t next_sequence = 0;
     bool closing = false;

@@ -17,11 +17,14 @@ void work(const std::shared_ptr<RoomState>& state, size_t index) {
         std::shared_ptr<JobBase> job = std::move(first->second);
         state->queue.erase(first);
         state->running.insert(job);
+        const bool visible = job->priority == Priority::Visible;
+        if (visible) ++state->visible_running;
         lock.unlock();
 
         job->run();
 
         lock.lock();
+        if (visible && --state->visible_running == 0) state->visible_done.notify_all();
         const bool deliver = !state->closing && !job->stop.stop_requested();
         if (deliver) {
             state->mailbox.push_back(job);
@@ -57,6 +60,12 @@ void withdraw(JobBase& job) {
         state->queue.erase(queued);
         state->changed.notify_all();
     }
+}
+
+void wait_while_visible_work(RoomState& state, std::stop_token stop) {
+    std::unique_lock lock(state.mutex);
+    state.visible_done.wait(lock, stop,
+                            [&] { return state.visible_running == 0 || state.closing; });
 }
 
 WorkRoom::WorkRoom(std::function<void()> wake, int workers)

@@ -43,6 +43,12 @@ class WorkRoom {
     void collect();
     // Any job queued or running.
     bool busy() const;
+    // For jobs that read much: a call that returns once no Priority::Visible job runs (or at
+    // once when stopped), so what the user is looking at gets the disk and the cores first.
+    // It holds the room's state itself and may be called from any worker.
+    std::function<void(std::stop_token)> visible_work_gate() const {
+        return [state = state_](std::stop_token stop) { wait_while_visible_work(*state, stop); };
+    }
     // Blocks until no job is queued or running, or `limit` passed; true when idle. For tests
     // and tools that run the window's work to its end; never from drawing code.
     bool wait_until_idle(std::chrono::milliseconds limit) const;

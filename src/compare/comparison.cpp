@@ -51,8 +51,8 @@ void Comparison::clear() {
 }
 
 Comparison::Verdicts Comparison::judge(const ComparedFolders& folders,
-                                       const std::vector<Listed>& pairs, std::stop_token stop,
-                                       background::Progress& progress) {
+                                       const std::vector<Listed>& pairs, const Gate& gate,
+                                       std::stop_token stop, background::Progress& progress) {
     uint64_t total = 0;
     for (const Listed& pair : pairs) total += reading_cost(pair.entry_a, pair.entry_b);
     progress.total = total;
@@ -73,6 +73,8 @@ Comparison::Verdicts Comparison::judge(const ComparedFolders& folders,
     CompareHooks hooks;
     hooks.stop = stop;
     hooks.bytes_read = &progress.done;
+    // The preview the user waits for reads and decodes first: each chunk waits for it.
+    if (gate) hooks.before_chunk = [&gate, &stop] { gate(stop); };
     for (const Listed& pair : pairs) {
         auto judgement = compare_pair(pair.name, ComparedSide{"A", folder_a, pair.entry_a},
                                       ComparedSide{"B", folder_b, pair.entry_b}, buffers, hooks);
@@ -173,17 +175,18 @@ void Comparison::step(background::WorkRoom* room, const std::vector<std::string>
         }
         background::Progress progress;
         Batch batch{all, {}};
-        take(batch, judge(folders_, listed(all), {}, progress), std::nullopt);
+        take(batch, judge(folders_, listed(all), {}, {}, progress), std::nullopt);
         return;
     }
     while (batches_.size() < limits_.jobs_at_once) {
         std::vector<size_t> members = next_batch(in_view);
         if (members.empty()) break;
-        auto task = room->run<Verdicts>(background::Priority::Normal,
-                                        [folders = folders_, pairs = listed(members)](
-                                            std::stop_token stop, background::Progress& progress) {
-                                            return judge(folders, pairs, std::move(stop), progress);
-                                        });
+        auto task = room->run<Verdicts>(
+            background::Priority::Normal,
+            [folders = folders_, pairs = listed(members), gate = room->visible_work_gate()](
+                std::stop_token stop, background::Progress& progress) {
+                return judge(folders, pairs, gate, std::move(stop), progress);
+            });
         batches_.push_back(Batch{std::move(members), std::move(task)});
     }
 }

@@ -106,8 +106,9 @@ class Comparison {
         background::Task<Verdicts> task;
     };
 
+    using Gate = std::function<void(std::stop_token)>;
     static Verdicts judge(const ComparedFolders& folders, const std::vector<Listed>& pairs,
-                          std::stop_token stop, background::Progress& progress);
+                          const Gate& gate, std::stop_token stop, background::Progress& progress);
     void take(const Batch& batch, std::optional<Verdicts> verdicts,
               const std::optional<std::string>& failure);
     std::vector<size_t> next_batch(const std::vector<std::string>& in_view);

@@ -273,3 +273,54 @@ TEST(WorkRoom, CloseLeavesAStuckWorkerBehindWithoutWaitingForIt) {
 
 }  // namespace
 }  // namespace zintara::background
+
+namespace zintara::background {
+namespace {
+
+// Reading work waits at the gate while a job the user looks at runs, and goes on after it.
+TEST(WorkRoom, VisibleWorkGateHoldsReadersWhileAVisibleJobRuns) {
+    WorkRoom room;
+    Gate visible;
+    Task<int> shown = room.run<int>(Priority::Visible, visible.job());
+    visible.worker_inside.wait();
+
+    std::atomic<bool> passed{false};
+    Task<int> reader = room.run<int>(Priority::Normal, [gate = room.visible_work_gate(), &passed](
+                                                           std::stop_token stop, Progress&) {
+        gate(stop);
+        passed = true;
+        return 1;
+    });
+    std::this_thread::sleep_for(50ms);  // time enough to pass a gate that did not hold
+    EXPECT_FALSE(passed.load());
+    visible.opened.set_value();
+    ASSERT_TRUE(room.wait_until_idle(5s));
+    EXPECT_TRUE(passed.load());
+}
+
+// A stop request opens the gate for the job that waits there.
+TEST(WorkRoom, VisibleWorkGateLetsAStoppedJobThrough) {
+    WorkRoom room;
+    Gate visible;
+    Task<int> shown = room.run<int>(Priority::Visible, visible.job());
+    visible.worker_inside.wait();
+    std::promise<void> at_gate;
+    std::future<void> waiting = at_gate.get_future();
+    std::promise<void> through;
+    std::future<void> came_through = through.get_future();
+    Task<int> reader = room.run<int>(Priority::Normal, [gate = room.visible_work_gate(), &at_gate,
+                                                        &through](std::stop_token stop, Progress&) {
+        at_gate.set_value();
+        gate(stop);
+        through.set_value();
+        return 1;
+    });
+    waiting.wait();
+    reader.cancel();
+    EXPECT_EQ(came_through.wait_for(5s), std::future_status::ready);
+    visible.opened.set_value();
+    ASSERT_TRUE(room.wait_until_idle(5s));
+}
+
+}  // namespace
+}  // namespace zintara::background

@@ -101,11 +101,8 @@ TEST_F(KeyboardTest, ScrollingKeysMoveTheListWhereverThePointerAndFocusAre) {
     ui.frame(app);
     // The first row the list lays out: the one at the top of its view.
     auto first_row = [&] {
-        const auto& widgets = ui.last().widgets;
-        for (size_t i = 0; i + 1 < widgets.size(); ++i) {
-            if (widgets[i + 1].text == "A:") return widgets[i].text;
-        }
-        return std::string();
+        const Texts names = ui.row_names();
+        return names.empty() ? std::string() : names.front();
     };
     ASSERT_EQ(first_row(), "file100");
     ui.press_key(app, ImGuiKey_PageDown);

@@ -98,14 +98,14 @@ TEST_F(WideWindow, SideLinesSizesAndButtonsLineUpForShortAndLongNames) {
     for (const auto* xs : {&label_x, &size_right, &button_x}) {
         for (const float x : *xs) EXPECT_FLOAT_EQ(x, xs->front());
     }
-    // The long name is capped at 45 % of the window, cut in its middle.
-    EXPECT_LT(label_x.front(), 0.45f * kWidth + 40.0f);
-    const auto& widgets = ui.last().widgets;
+    // The long name is capped at 45 % of the window, cut in its middle; its verdict follows.
+    const auto verdict = ui.find("different");
+    ASSERT_TRUE(verdict);
+    EXPECT_LT(verdict->min.x, 0.45f * kWidth + 40.0f);
+    EXPECT_LT(verdict->max.x, label_x.front());
     std::string shown;
-    for (size_t i = 0; i + 1 < widgets.size(); ++i) {
-        if (widgets[i + 1].text == "A:" && widgets[i].text.starts_with("a-very")) {
-            shown = widgets[i].text;
-        }
+    for (const std::string& name : ui.row_names()) {
+        if (name.starts_with("a-very")) shown = name;
     }
     EXPECT_NE(shown.find(ui::kEllipsis), std::string::npos) << shown;
     EXPECT_TRUE(ends_with(shown, "final.png")) << shown;
@@ -114,12 +114,9 @@ TEST_F(WideWindow, SideLinesSizesAndButtonsLineUpForShortAndLongNames) {
 
 TEST_F(WideWindow, AShortenedNameShowsInFullAboveThePreview) {
     search_shared({kLongName, "b.png"});
-    const auto& widgets = ui.last().widgets;
     std::string shown;
-    for (size_t i = 0; i + 1 < widgets.size(); ++i) {
-        if (widgets[i + 1].text == "A:" && widgets[i].text.starts_with("a-very")) {
-            shown = widgets[i].text;
-        }
+    for (const std::string& name : ui.row_names()) {
+        if (name.starts_with("a-very")) shown = name;
     }
     ASSERT_FALSE(shown.empty());
     const auto label = ui.find(shown);

@@ -40,7 +40,7 @@ class ListUi : public ::testing::Test {
     std::string row_of(size_t widget_index) const {
         const auto& widgets = ui.last().widgets;
         for (size_t j = widget_index; j-- > 0;) {
-            if (widgets[j + 1].text == "A:" && !widgets[j].in_tooltip) return widgets[j].text;
+            if (widgets[j + 1].text == "A:" && !widgets[j].in_tooltip) return ui.row_name_at(j + 1);
         }
         return "";
     }

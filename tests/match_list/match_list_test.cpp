@@ -48,14 +48,7 @@ class MatchListTest : public ::testing::Test {
         ui.frame(app);
     }
     // Names of the rows the last frame drew, in order.
-    Texts row_names() const {
-        Texts names;
-        const auto& widgets = ui.last().widgets;
-        for (size_t i = 0; i + 1 < widgets.size(); ++i) {
-            if (widgets[i + 1].text == "A:") names.push_back(widgets[i].text);
-        }
-        return names;
-    }
+    Texts row_names() const { return ui.row_names(); }
 
     std::shared_ptr<ChooserScript> script = std::make_shared<ChooserScript>();
     MyApp app{testing::scripted_chooser(script)};
@@ -73,9 +66,10 @@ TEST_F(MatchListTest, EachPairShowsItsNameSizesDatesAndButtons) {
     search_shared({});
 
     const Texts texts = ui.texts();
-    const Texts row = {"photo.png",     "A:", "2 Kb", "12:03:07 05/21/2022",
-                       "Remove from A", "B:", "0 Kb", "12:03:07 05/21/2022",
-                       "Remove from B"};
+    // The copies differ in size, so the comparison tells at once.
+    const Texts row = {"photo.png",           "different",     "A:", "2 Kb",
+                       "12:03:07 05/21/2022", "Remove from A", "B:", "0 Kb",
+                       "12:03:07 05/21/2022", "Remove from B"};
     ASSERT_GE(texts.size(), row.size());
     EXPECT_EQ(Texts(texts.end() - static_cast<long>(row.size()), texts.end()), row);
 

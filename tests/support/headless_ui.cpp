@@ -1,5 +1,7 @@
 #include "support/headless_ui.h"
 
+#include "compare/verdict.h"
+
 namespace zintara::testing {
 
 HeadlessUi::HeadlessUi(ImVec2 display_size) {
@@ -74,6 +76,30 @@ std::vector<std::string> HeadlessUi::texts() const {
         }
     }
     return out;
+}
+
+std::string HeadlessUi::row_name_at(size_t a_label) const {
+    const auto is_verdict = [](const std::string& text) {
+        for (const Verdict verdict :
+             {Verdict::Identical, Verdict::Different, Verdict::SameFile, Verdict::NotCompared}) {
+            if (text == verdict_text(verdict)) return true;
+        }
+        return text.starts_with(verdict_text(Verdict::Comparing));
+    };
+    const auto& widgets = recorder_.widgets;
+    if (a_label == 0 || a_label >= widgets.size()) return "";
+    size_t name = a_label - 1;
+    if (name > 0 && is_verdict(widgets[name].text)) --name;
+    return widgets[name].text;
+}
+
+std::vector<std::string> HeadlessUi::row_names() const {
+    std::vector<std::string> names;
+    const auto& widgets = recorder_.widgets;
+    for (size_t i = 1; i < widgets.size(); ++i) {
+        if (widgets[i].text == "A:" && !widgets[i].in_tooltip) names.push_back(row_name_at(i));
+    }
+    return names;
 }
 
 std::vector<std::string> HeadlessUi::tooltip_texts() const {

@@ -39,6 +39,11 @@ class HeadlessUi {
     // Texts of the widgets of the last frame, in layout order (tooltips excluded).
     std::vector<std::string> texts() const;
     std::vector<std::string> tooltip_texts() const;
+    // The name each row of the list showed in the last frame, in layout order: the label before
+    // the row's verdict (when the list shows verdicts) and its "A:".
+    std::vector<std::string> row_names() const;
+    // The name of the row whose "A:" label is the widget at `a_label` in the last frame's log.
+    std::string row_name_at(size_t a_label) const;
     // The n-th widget of the last frame with this text, if any.
     std::optional<ui::RecordedWidget> find(std::string_view text, size_t occurrence = 0) const;
 
