@@ -6,7 +6,15 @@
 
 namespace zintara {
 
-void MyApp::update(ui::UiContext& context, shell::Frame& /*frame*/) {
+namespace {
+
+// How often a running job's progress is drawn anew: often enough to look alive, rarely enough to
+// cost nothing.
+constexpr double kProgressRedrawSeconds = 0.1;
+
+}  // namespace
+
+void MyApp::update(ui::UiContext& context, shell::Frame& frame) {
     // The central panel: one undecorated window that fills the whole viewport.
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->WorkPos);
@@ -28,6 +36,8 @@ void MyApp::update(ui::UiContext& context, shell::Frame& /*frame*/) {
     ImGui::End();
     ImGui::PopStyleVar(2);
     if (context.focus != nullptr) context.focus->end_frame();  // every button is known now
+    // The count of entries read goes up by itself while a search runs.
+    if (running_search.valid()) frame.redraw_after_seconds = kProgressRedrawSeconds;
 }
 
 }  // namespace zintara

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/search_outcome.h"
+#include "background/task.h"
 #include "folder_dialog/folder_dialog.h"
 #include "match_list/row_columns.h"
 #include "matching/file.h"
@@ -24,7 +26,9 @@ class MyApp : public shell::App {
     std::vector<File> files;            // pairs of the last search, less those removed since
     std::optional<std::string> path_a;  // folder A, as chosen
     std::optional<std::string> path_b;  // folder B, as chosen
-    bool searched = false;              // the search button has been pressed at least once
+    bool searched = false;              // a search has finished: its count shows
+    // The search running off the window's thread, if one is.
+    background::Task<SearchOutcome> running_search;
 
     // The folder texts `files` was found in: rows build their paths from these, so a folder
     // chosen after the search never redirects a deletion.

@@ -6,10 +6,10 @@
 #include <iostream>
 #include <string>
 
+#include "app/search_row.h"
 #include "match_list/match_list.h"
-#include "matching/find_matching.h"
-#include "ui/utf8.h"
 #include "ui/elide.h"
+#include "ui/utf8.h"
 #include "ui/widgets.h"
 
 namespace zintara {
@@ -33,10 +33,15 @@ void path_label(ui::UiContext& ui, const std::string& path) {
 }
 
 // A button that opens the folder chooser and, once a folder is chosen, the folder beside it.
-void folder_row(ui::UiContext& ui, const char* caption, std::optional<std::string>& path,
+// True when another folder was chosen.
+bool folder_row(ui::UiContext& ui, const char* caption, std::optional<std::string>& path,
                 const FolderChooser& choose_folder) {
+    bool changed = false;
     if (ui::button(ui, caption)) {
-        if (auto chosen = choose_folder()) path = std::move(*chosen);
+        if (auto chosen = choose_folder(); chosen && chosen != path) {
+            path = std::move(*chosen);
+            changed = true;
+        }
     }
     if (path) {
         ImGui::SameLine();
@@ -46,34 +51,7 @@ void folder_row(ui::UiContext& ui, const char* caption, std::optional<std::strin
         path_label(ui, *path);
         ImGui::EndGroup();
     }
-}
-
-void search(ui::UiContext& ui, MyApp& app) {
-    app.searched = true;
-    std::optional<std::string> failure;
-    {
-        // The search blocks this thread: the window cannot redraw until it returns.
-        const ui::BusyScope busy(ui.busy);
-        failure = find_matching(*app.path_a, *app.path_b, app.files, app.list_folders);
-    }
-    app.list_columns.forget();
-    // The list stays tied to the folders it was found in, whatever is chosen later.
-    app.list_path_a = *app.path_a;
-    app.list_path_b = *app.path_b;
-    app.status = failure.value_or("");
-    if (failure) std::cerr << *failure << '\n';
-}
-
-void search_row(ui::UiContext& ui, MyApp& app) {
-    if (*app.path_a == *app.path_b) {
-        ui::label(ui, "WARNING:  Folders are identical");
-        return;
-    }
-    if (ui::button(ui, "Find matching files")) search(ui, app);
-    if (app.searched) {
-        ImGui::SameLine();
-        ui::label(ui, std::to_string(app.files.size()) + " matches");
-    }
+    return changed;
 }
 
 // The last failure, on one line that is there even when empty: a message that appears must
@@ -101,11 +79,17 @@ void list_origin_line(ui::UiContext& ui, const MyApp& app) {
 }  // namespace
 
 void panel_body(ui::UiContext& ui, MyApp& app, const FolderChooser& choose_folder) {
-    folder_row(ui, "Open folder A", app.path_a, choose_folder);
-    folder_row(ui, "Open folder B", app.path_b, choose_folder);
+    take_finished_search(app);
+    // A search for folders no longer chosen is of no use: it stops before it goes on.
+    if (folder_row(ui, "Open folder A", app.path_a, choose_folder)) cancel_search(app);
+    if (folder_row(ui, "Open folder B", app.path_b, choose_folder)) cancel_search(app);
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 10.0f);
     if (!app.path_a || !app.path_b) return;
-    search_row(ui, app);
+    if (*app.path_a == *app.path_b) {
+        ui::label(ui, "WARNING:  Folders are identical");
+    } else {
+        search_row(ui, app);
+    }
     status_line(ui, app.status);
     if (!app.files.empty()) {
         list_origin_line(ui, app);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include "matching/date_text.h"
 #include "matching/folder_listing.h"
@@ -40,6 +41,9 @@ FolderIdentity identity_of_open_folder(int fd) {
 
 uint64_t whole_kib(off_t bytes) { return static_cast<uint64_t>(bytes) >> 10; }
 
+// Names between two looks at the stop request while reading their status.
+constexpr size_t kStopCheckInterval = 256;
+
 }  // namespace
 
 std::optional<std::string> find_matching(const std::string& path_a, const std::string& path_b,
@@ -49,19 +53,28 @@ std::optional<std::string> find_matching(const std::string& path_a, const std::s
 }
 
 std::optional<std::string> find_matching(const std::string& path_a, const std::string& path_b,
-                                         std::vector<File>& files, SearchedFolders& searched) {
-    files.clear();
-    searched = SearchedFolders{};
-    if (!is_directory(path_a)) return "Path A isn't a directory";
-    if (!is_directory(path_b)) return "Path B isn't a directory";
+                                         std::vector<File>& files, SearchedFolders& searched,
+                                         const SearchControl& control) {
+    // Built aside and handed over at the end, so a stopped search leaves the caller's as it was.
+    std::vector<File> found;
+    SearchedFolders listed;
+    const auto finish = [&](std::optional<std::string> message) {
+        files = std::move(found);
+        searched = listed;
+        return message;
+    };
+    if (!is_directory(path_a)) return finish("Path A isn't a directory");
+    if (!is_directory(path_b)) return finish("Path B isn't a directory");
 
-    const FolderListing folder_a(path_a);
-    if (!folder_a.ok()) return "Cannot list folder A: " + folder_a.error();
-    const FolderListing folder_b(path_b);
-    if (!folder_b.ok()) return "Cannot list folder B: " + folder_b.error();
+    const FolderListing folder_a(path_a, control);
+    if (folder_a.stopped()) return std::nullopt;
+    if (!folder_a.ok()) return finish("Cannot list folder A: " + folder_a.error());
+    const FolderListing folder_b(path_b, control);
+    if (folder_b.stopped()) return std::nullopt;
+    if (!folder_b.ok()) return finish("Cannot list folder B: " + folder_b.error());
     // The listed folders themselves: their paths may lead elsewhere later.
-    searched.a = identity_of_open_folder(folder_a.fd());
-    searched.b = identity_of_open_folder(folder_b.fd());
+    listed.a = identity_of_open_folder(folder_a.fd());
+    listed.b = identity_of_open_folder(folder_b.fd());
 
     // An index over folder A's names keeps pairing linear in the number of entries.
     const std::unordered_set<std::string_view> names_a(folder_a.names().begin(),
@@ -72,25 +85,29 @@ std::optional<std::string> find_matching(const std::string& path_a, const std::s
     }
 
     std::optional<std::string> problem;
-    files.reserve(shared.size());
-    for (const std::string* name : shared) {
+    found.reserve(shared.size());
+    for (size_t index = 0; index < shared.size(); ++index) {
+        // Two status reads per name: on a slow disk, the longest part of the search.
+        if (index % kStopCheckInterval == 0 && control.stop.stop_requested()) return std::nullopt;
+        const std::string& name = *shared[index];
         struct stat status_a {};
         struct stat status_b {};
-        if (!read_status(folder_a.fd(), *name, "folder A", status_a, problem) ||
-            !read_status(folder_b.fd(), *name, "folder B", status_b, problem)) {
+        if (!read_status(folder_a.fd(), name, "folder A", status_a, problem) ||
+            !read_status(folder_b.fd(), name, "folder B", status_b, problem)) {
             continue;
         }
         // A name that became a directory since the listing is no pair either.
         if (S_ISDIR(status_a.st_mode) || S_ISDIR(status_b.st_mode)) continue;
-        files.push_back(
-            File{*name, whole_kib(status_a.st_size), format_local_time(status_a.st_mtim.tv_sec),
+        found.push_back(
+            File{name, whole_kib(status_a.st_size), format_local_time(status_a.st_mtim.tv_sec),
                  whole_kib(status_b.st_size), format_local_time(status_b.st_mtim.tv_sec),
                  entry_identity(status_a), entry_identity(status_b)});
     }
     // std::string compares as unsigned bytes, a proper prefix first.
-    std::sort(files.begin(), files.end(),
+    std::sort(found.begin(), found.end(),
               [](const File& left, const File& right) { return left.name < right.name; });
-    return problem;
+    if (control.stop.stop_requested()) return std::nullopt;
+    return finish(problem);
 }
 
 }  // namespace zintara

@@ -6,6 +6,7 @@
 
 #include "matching/entry_identity.h"
 #include "matching/file.h"
+#include "matching/search_control.h"
 
 namespace zintara {
 
@@ -27,8 +28,12 @@ struct SearchedFolders {
     FolderIdentity b;
 };
 
-// The same search, also telling which folders it listed.
+// The same search, also telling which folders it listed, watched and stopped through
+// `control`: it counts the entries it reads from both folders, and once a stop is requested it
+// ends within a few hundred entries, returns no message and leaves `files` and `searched` as
+// they were.
 std::optional<std::string> find_matching(const std::string& path_a, const std::string& path_b,
-                                         std::vector<File>& files, SearchedFolders& searched);
+                                         std::vector<File>& files, SearchedFolders& searched,
+                                         const SearchControl& control = {});
 
 }  // namespace zintara

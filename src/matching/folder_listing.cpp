@@ -29,7 +29,7 @@ bool is_directory_entry(int folder_fd, const dirent& entry) {
 
 }  // namespace
 
-FolderListing::FolderListing(const std::string& path) {
+FolderListing::FolderListing(const std::string& path, const SearchControl& control) {
     fd_ = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) {
         error_ = std::strerror(errno);
@@ -43,14 +43,19 @@ FolderListing::FolderListing(const std::string& path) {
         if (listing_fd >= 0) close(listing_fd);
         return;
     }
+    SearchControl::Batch batch(control);
     errno = 0;
     while (const dirent* entry = readdir(dir)) {
-        if (!is_dot_or_dot_dot(entry->d_name) && !is_directory_entry(fd_, *entry)) {
-            names_.emplace_back(entry->d_name);
+        if (!is_dot_or_dot_dot(entry->d_name)) {
+            if (!is_directory_entry(fd_, *entry)) names_.emplace_back(entry->d_name);
+            if (batch.step_and_stop()) {
+                stopped_ = true;
+                break;
+            }
         }
         errno = 0;
     }
-    if (errno != 0) error_ = std::strerror(errno);
+    if (!stopped_ && errno != 0) error_ = std::strerror(errno);
     closedir(dir);
 }
 

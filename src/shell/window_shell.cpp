@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
+#include "background/work_room.h"
 #include "shell/blocked_frame.h"
 #include "shell/busy_cursor.h"
 #include "shell/desktop_display.h"
@@ -46,12 +48,18 @@ class OnExit {
 // Everything one frame needs, between set-up and tear-down.
 class Session {
   public:
-    Session(GlWindow& window, FontCatalog& catalog, App& app)
+    // `wake_event`: the SDL event type a finished background job pushes to wake the window.
+    Session(GlWindow& window, FontCatalog& catalog, App& app, Uint32 wake_event)
         : window_(window),
           catalog_(catalog),
           app_(app),
           input_(window.window_units_per_point()),
-          busy_cursor_(window.window()) {}
+          busy_cursor_(window.window()),
+          room_([wake_event] {
+              SDL_Event event{};
+              event.type = wake_event;
+              SDL_PushEvent(&event);  // safe from any thread
+          }) {}
     ~Session() { ImGui::GetIO().Fonts->Clear(); }  // the atlas points into fonts_
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -66,6 +74,9 @@ class Session {
     // The next frame is painted even when it shows nothing new: the window system lost what
     // the window showed (exposed, resized) or the glyphs changed.
     void repaint() { repaint_due_ = true; }
+    // How long the last frame asked to wait at most before the next, when nothing else comes:
+    // negative for as long as it takes.
+    int redraw_after_ms() const { return redraw_after_ms_; }
 
   private:
     float current_scale() const;
@@ -84,6 +95,9 @@ class Session {
     bool device_ready_ = false;
     bool repaint_due_ = true;
     uint64_t painted_ = 0;  // the fingerprint of what the window shows
+    int redraw_after_ms_ = -1;
+    // Declared last: closing it (stopping every job) comes first when the window goes.
+    background::WorkRoom room_;
 };
 
 float Session::current_scale() const {
@@ -148,8 +162,14 @@ void Session::draw_frame() {
     ui::UiContext context{textures_, glyphs_,       fonts_.monospace, fonts_.pixel_scale,
                           nullptr,   &focus_order_, &busy_cursor_};
     context.press_arrived = input_.left_press_arrived();
+    context.room = &room_;
+    // Jobs finished since the last frame hand over their results here, and only here.
+    room_.collect();
     Frame frame{frame_number_++};
     app_.update(context, frame);
+    redraw_after_ms_ = std::isfinite(frame.redraw_after_seconds)
+                           ? static_cast<int>(std::ceil(frame.redraw_after_seconds * 1000.0))
+                           : -1;
     ImGui::Render();
 
     int drawable_width = 0;
@@ -174,20 +194,39 @@ void Session::draw_frame() {
     SDL_GL_SwapWindow(window_.window());
 }
 
-// Blocks until input, then draws until the toolkit has settled. Returns the exit status.
+// Waits for the next event: for as long as it takes, or at most `timeout_ms` when that is not
+// negative. 1 with an event, 0 when the time passed, -1 on failure (with a message).
+int wait_for_event(SDL_Event& event, int timeout_ms) {
+    if (timeout_ms >= 0) {
+        // SDL tells a failure from the time passing only by an error text that other calls may
+        // have left: either way, a frame is drawn and the wait starts again.
+        return SDL_WaitEventTimeout(&event, timeout_ms) != 0 ? 1 : 0;
+    }
+    if (SDL_WaitEvent(&event) != 0) return 1;
+    std::fprintf(stderr, "zintara: waiting for input: %s\n", SDL_GetError());
+    return -1;
+}
+
+// Blocks until input (a finished background job's wake-up event counts), then draws until the
+// toolkit has settled. While the window shows progress that moves by itself, it also draws
+// when the frame's asked time has passed. Returns the exit status.
 int run_loop(Session& session, SDL_Window* window) {
     int frames_due = kSettleFrames;
     for (;;) {
         SDL_Event event;
         if (frames_due == 0) {
-            if (SDL_WaitEvent(&event) == 0) {
-                std::fprintf(stderr, "zintara: waiting for input: %s\n", SDL_GetError());
-                return 1;
+            switch (wait_for_event(event, session.redraw_after_ms())) {
+                case -1:
+                    return 1;
+                case 0:
+                    frames_due = 1;  // the progress shown moved on
+                    break;
+                default:
+                    if (is_close_request(event, window)) return 0;
+                    if (event.type == SDL_WINDOWEVENT) session.repaint();
+                    session.input().push(event);
+                    frames_due = kSettleFrames;
             }
-            if (is_close_request(event, window)) return 0;
-            if (event.type == SDL_WINDOWEVENT) session.repaint();
-            session.input().push(event);
-            frames_due = kSettleFrames;
         }
         while (SDL_PollEvent(&event) != 0) {
             if (is_close_request(event, window)) return 0;
@@ -262,7 +301,11 @@ int run_app(std::string_view title, const WindowOptions& options,
     if (!catalog) return report_failure(catalog.error().message.c_str());
     const std::unique_ptr<App> app = factory();
     if (!app) return report_failure("no application to run");
-    Session session(*window, catalog.value(), *app);
+    const Uint32 wake_event = SDL_RegisterEvents(1);
+    if (wake_event == static_cast<Uint32>(-1)) {
+        return report_failure("no SDL event type left for background work");
+    }
+    Session session(*window, catalog.value(), *app, wake_event);
     if (!session.load_fonts()) return 1;
     set_blocked_frame_window(window->window());
     OnExit forget_window([] { set_blocked_frame_window(nullptr); });

@@ -1,4 +1,4 @@
-// The folder rows at the window's starting size, and the wait pointer around a search.
+// The folder rows at the window's starting size.
 
 #include <gtest/gtest.h>
 
@@ -73,34 +73,6 @@ TEST_F(FolderRowTest, AShortPathIsShownWholeWithoutATooltip) {
     ui.frame(app);
     ui.frame(app);
     EXPECT_TRUE(ui.tooltip_texts().empty());
-}
-
-// Records when the wait pointer came and went, and what the list held at each moment.
-class FakeBusy : public ui::BusyIndicator {
-  public:
-    explicit FakeBusy(const MyApp& app) : app_(app) {}
-    void begin() override { events.push_back("begin with " + std::to_string(app_.files.size())); }
-    void end() override { events.push_back("end with " + std::to_string(app_.files.size())); }
-    std::vector<std::string> events;
-
-  private:
-    const MyApp& app_;
-};
-
-TEST_F(FolderRowTest, TheWaitPointerShowsWhileTheSearchRuns) {
-    TempFolder a;
-    TempFolder b;
-    for (const char* name : {"1", "2", "3"}) {
-        a.write(name, 1);
-        b.write(name, 1);
-    }
-    FakeBusy busy(app);
-    ui.busy = &busy;
-    choose("Open folder A", a.str());
-    choose("Open folder B", b.str());
-    EXPECT_TRUE(busy.events.empty());  // choosing folders is no long work of ours
-    ASSERT_TRUE(ui.click(app, "Find matching files"));
-    EXPECT_EQ(busy.events, (std::vector<std::string>{"begin with 0", "end with 3"}));
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -208,6 +210,40 @@ TEST_F(FindMatchingTest, EntriesThatCannotBeReadAreReportedWithTheirFolder) {
                                                                                                 : 1;
     });
     EXPECT_EQ(result, 0);
+}
+
+TEST_F(FindMatchingTest, CountsEveryEntryReadFromBothFolders) {
+    for (int i = 0; i < 300; ++i) a.write("a" + std::to_string(i), 1);
+    a.make_folder("sub-1");
+    a.make_folder("sub-2");
+    for (int i = 0; i < 100; ++i) b.write("a" + std::to_string(i * 3), 1);
+    std::atomic<uint64_t> read{0};
+    SearchedFolders searched;
+    ASSERT_EQ(find_matching(a.str(), b.str(), files, searched, SearchControl{{}, &read}),
+              std::nullopt);
+    EXPECT_EQ(read, 402u);  // folders are entries read too
+    EXPECT_EQ(files.size(), 100u);
+}
+
+// Stopped, a search ends within a batch of entries and leaves what it was given untouched, so
+// a search superseded by another never clears or fills the list of the one after it.
+TEST_F(FindMatchingTest, AStoppedSearchEndsSoonAndLeavesItsOutputAlone) {
+    for (int i = 0; i < 1000; ++i) {
+        a.write(std::to_string(i), 1);
+        b.write(std::to_string(i), 1);
+    }
+    std::stop_source stop;
+    stop.request_stop();
+    std::atomic<uint64_t> read{0};
+    files.push_back(File{"earlier", 1, "x", 1, "y"});
+    SearchedFolders searched;
+    searched.a.device = 77;
+    EXPECT_EQ(
+        find_matching(a.str(), b.str(), files, searched, SearchControl{stop.get_token(), &read}),
+        std::nullopt);
+    EXPECT_EQ(read, 256u);  // one batch of folder A
+    EXPECT_EQ(names_of(files), std::vector<std::string>{"earlier"});
+    EXPECT_EQ(searched.a.device, 77u);
 }
 
 }  // namespace

@@ -48,12 +48,22 @@ const ui::FrameRecorder& HeadlessUi::run_update(shell::App& app) {
     recorder_.widgets.clear();
     ui::UiContext context{textures, glyphs, nullptr, display_scale, &recorder_, &focus, busy};
     context.press_arrived = press_arrived;
-    shell::Frame frame_info{frame_number_++};
+    context.room = room;
+    if (room != nullptr) room->collect();
+    frame_info_ = shell::Frame{frame_number_++};
     ImGui::NewFrame();
-    app.update(context, frame_info);
+    app.update(context, frame_info_);
     ImGui::Render();
     textures.end_frame();
     return recorder_;
+}
+
+void HeadlessUi::finish_background_work(shell::App& app) {
+    using namespace std::chrono_literals;
+    do {
+        if (room != nullptr) room->wait_until_idle(10s);
+        frame(app);
+    } while (room != nullptr && room->busy());
 }
 
 std::vector<std::string> HeadlessUi::texts() const {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "background/work_room.h"
 #include "shell/app_interface.h"
 #include "support/fake_textures.h"
 #include "ui/busy.h"
@@ -41,6 +42,12 @@ class HeadlessUi {
     // The n-th widget of the last frame with this text, if any.
     std::optional<ui::RecordedWidget> find(std::string_view text, size_t occurrence = 0) const;
 
+    // Runs frames until the room (if set) has no job queued or running and every result was
+    // collected by a frame; one frame without a room.
+    void finish_background_work(shell::App& app);
+    // What the application asked of the shell in the last frame.
+    const shell::Frame& last_frame_info() const { return frame_info_; }
+
     // The button whose keyboard focus the last frame showed, if any.
     std::optional<ui::RecordedWidget> focused() const;
     // The scroll bar of the toolkit window or child window named `window_name` (e.g. "##matches"),
@@ -67,6 +74,9 @@ class HeadlessUi {
     ui::BusyIndicator* busy = nullptr;                               // a test's fake, if any
     double press_arrived = std::numeric_limits<double>::infinity();  // from a test's input feed
     float display_scale = 1.0f;  // pixels per point handed to the app
+    // Where the app's background work runs; null: the app runs it inline. Its results are
+    // collected at the start of every frame, as the shell does.
+    background::WorkRoom* room = nullptr;
 
   private:
     const ui::FrameRecorder& run_update(shell::App& app);
@@ -81,6 +91,7 @@ class HeadlessUi {
     bool shift_ = false;
     double time_ = 0.0;
     unsigned long long frame_number_ = 0;
+    shell::Frame frame_info_;
 };
 
 }  // namespace zintara::testing

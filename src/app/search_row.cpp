@@ -1,0 +1,100 @@
+#include "app/search_row.h"
+
+#include <imgui.h>
+
+#include <iostream>
+#include <utility>
+
+#include "background/work_room.h"
+#include "ui/widgets.h"
+
+namespace zintara {
+
+namespace {
+
+// Shows `outcome` as the list, its count and its message, as the search row always has.
+void show_outcome(MyApp& app, SearchOutcome outcome) {
+    app.files = std::move(outcome.files);
+    app.list_folders = outcome.folders;
+    app.list_columns.forget();
+    // The list stays tied to the folders it was found in, whatever is chosen later.
+    app.list_path_a = std::move(outcome.path_a);
+    app.list_path_b = std::move(outcome.path_b);
+    app.status = outcome.failure.value_or("");
+    if (outcome.failure) std::cerr << *outcome.failure << '\n';
+    app.searched = true;
+}
+
+void start_search(ui::UiContext& ui, MyApp& app) {
+    // A search already running is superseded: replacing its task stops it.
+    cancel_search(app);
+    app.files.clear();
+    app.list_columns.forget();
+    app.status.clear();
+    const std::string path_a = *app.path_a;
+    const std::string path_b = *app.path_b;
+    if (ui.room == nullptr) {
+        show_outcome(app, search_folders(path_a, path_b, SearchControl{}));
+        return;
+    }
+    app.running_search = ui.room->run<SearchOutcome>(
+        background::Priority::Visible,
+        [path_a, path_b](std::stop_token stop, background::Progress& progress) {
+            return search_folders(path_a, path_b, SearchControl{stop, &progress.done});
+        });
+}
+
+}  // namespace
+
+SearchOutcome search_folders(const std::string& path_a, const std::string& path_b,
+                             const SearchControl& control) {
+    SearchOutcome outcome{path_a, path_b, {}, {}, std::nullopt};
+    outcome.failure = find_matching(path_a, path_b, outcome.files, outcome.folders, control);
+    return outcome;
+}
+
+void take_finished_search(MyApp& app) {
+    if (!app.running_search.finished()) return;
+    if (auto thrown = app.running_search.failure()) {
+        app.running_search.cancel();
+        app.status = "The search failed: " + *thrown;
+        std::cerr << app.status << '\n';
+        return;
+    }
+    std::optional<SearchOutcome> outcome = app.running_search.take();
+    if (!outcome || outcome->path_a != app.path_a || outcome->path_b != app.path_b) return;
+    show_outcome(app, std::move(*outcome));
+}
+
+void cancel_search(MyApp& app) {
+    if (!app.running_search.valid()) return;
+    app.running_search.cancel();
+    app.searched = false;
+}
+
+void search_row(ui::UiContext& ui, MyApp& app) {
+    if (ui::button(ui, "Find matching files")) start_search(ui, app);
+    if (app.running_search.valid()) {
+        ImGui::SameLine();
+        ui::label(ui, "Searching\u2026 " + with_thousands(app.running_search.progress().done) +
+                          " entries");
+        ImGui::SameLine();
+        const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+        if (ui::button(ui, "Cancel") || escape) cancel_search(app);
+    } else if (app.searched) {
+        ImGui::SameLine();
+        ui::label(ui, std::to_string(app.files.size()) + " matches");
+    }
+}
+
+std::string with_thousands(uint64_t count) {
+    const std::string digits = std::to_string(count);
+    std::string text;
+    for (size_t index = 0; index < digits.size(); ++index) {
+        if (index != 0 && (digits.size() - index) % 3 == 0) text.push_back(',');
+        text.push_back(digits[index]);
+    }
+    return text;
+}
+
+}  // namespace zintara
