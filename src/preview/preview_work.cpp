@@ -53,8 +53,10 @@ SideView view_of(const std::shared_ptr<const PreparedSide>& side) {
 FileLook look_at(const std::string& path, const std::optional<FileIdentity>& kept) {
     auto opened = PictureFile::open(path);
     if (!opened) return {};
-    FileLook look{opened.value().identity(), false, std::nullopt, nullptr};
-    if (kept && *kept == *look.identity) {
+    FileLook look;
+    look.opened = true;
+    look.identity = opened.value().identity();
+    if (kept && *kept == look.identity) {
         look.as_kept = true;
         return look;
     }
@@ -105,18 +107,18 @@ SideView PreviewWork::want(background::WorkRoom& room, PreviewCache& cache, cons
 }
 
 void PreviewWork::look(background::WorkRoom& room, const std::string& path, Slot& slot) {
-    slot.look = room.run<FileLook>(
+    slot.look = room.run<std::shared_ptr<const FileLook>>(
         slot.priority, [path, kept = slot.identity](std::stop_token, Progress& progress) {
             progress.total.store(1);
-            return look_at(path, kept);
+            return std::make_shared<const FileLook>(look_at(path, kept));
         });
 }
 
 void PreviewWork::take_look(background::WorkRoom& room, PreviewCache& cache,
                             const std::string& path, Slot& slot) {
     if (!slot.look.valid() || !slot.look.finished()) return;
-    const std::optional<FileLook> found = slot.look.take();
-    if (!found || !found->identity) {
+    const std::shared_ptr<const FileLook> found = slot.look.take().value_or(nullptr);
+    if (!found || !found->opened) {
         slot.shown = std::make_shared<const PreparedSide>();  // gone or unreadable
         return;
     }
@@ -124,7 +126,7 @@ void PreviewWork::take_look(background::WorkRoom& room, PreviewCache& cache,
     slot.identity = found->identity;
     slot.shown = cache.find(*slot.identity, slot.format);
     if (slot.shown) return;
-    if (!found->size || !found->file) {
+    if (found->size.width == 0 || !found->file) {
         // No picture: kept as such, so that its next look needs no header read.
         slot.shown = cache.store(*slot.identity, slot.format, PreparedSide{}, path);
         return;

@@ -30,9 +30,10 @@ struct SideView {
 
 // What a look at a file found: its state, and the size its header gives.
 struct FileLook {
-    std::optional<FileIdentity> identity;     // none: it cannot be opened
+    bool opened = false;                      // false: it cannot be opened
+    FileIdentity identity;                    // with `opened`
     bool as_kept = false;                     // the state the window keeps a preview of
-    std::optional<image::ImageSize> size;     // none: kept, or no picture this program shows
+    image::ImageSize size;                    // 0 x 0: kept, or no picture this program shows
     std::shared_ptr<const PictureFile> file;  // open for the decode that follows
 };
 
@@ -69,7 +70,7 @@ class PreviewWork {
         std::optional<FileIdentity> identity;
         std::optional<image::ImageSize> size;
         std::shared_ptr<const PreparedSide> shown;  // kept or delivered; null while under way
-        background::Task<FileLook> look;
+        background::Task<std::shared_ptr<const FileLook>> look;
         background::Task<Prepared> decode;
     };
     struct Finishing {

@@ -74,8 +74,10 @@ void placeholder(ui::UiContext& ui, ImVec2 size) {
     const ImVec2 top_left = ImGui::GetCursorScreenPos();
     ImGui::Dummy(size);
     const ImVec2 bottom_right(top_left.x + size.x, top_left.y + size.y);
-    ImGui::GetWindowDrawList()->AddRectFilled(top_left, bottom_right,
-                                              ImGui::GetColorU32(ImGuiCol_FrameBg));
+    // The frame colour made opaque and darker: nothing shows through, nothing draws the eye.
+    const ImVec4 frame = ImGui::GetStyleColorVec4(ImGuiCol_FrameBg);
+    const ImVec4 dim(frame.x * 0.6f, frame.y * 0.6f, frame.z * 0.6f, 1.0f);
+    ImGui::GetWindowDrawList()->AddRectFilled(top_left, bottom_right, ImGui::GetColorU32(dim));
     if (ui.recorder != nullptr) {
         ui.recorder->widgets.push_back(
             ui::RecordedWidget{ui::WidgetKind::Image, "placeholder", top_left, bottom_right, true});

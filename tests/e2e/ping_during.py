@@ -46,6 +46,7 @@ def main():
 
     sent = {}  # timestamp -> when it was sent
     worst = 0.0
+    worst_at = 0.0
     count = 0
     start = time.monotonic()
     next_ping = start
@@ -75,12 +76,15 @@ def main():
             c = answer.client
             if (c.type == CLIENT_MESSAGE and c.message_type == protocols and
                     c.data[0] == ping and c.data[1] in sent):
-                worst = max(worst, time.monotonic() - sent.pop(c.data[1]))
+                when = sent.pop(c.data[1])
+                if time.monotonic() - when > worst:
+                    worst, worst_at = time.monotonic() - when, when - start
         time.sleep(0.005)
     end = time.monotonic()
     for when in sent.values():
-        worst = max(worst, end - when)
-    print(f"{worst * 1000:.0f} ms longest answer of {count} pings")
+        if end - when > worst:
+            worst, worst_at = end - when, when - start
+    print(f"{worst * 1000:.0f} ms longest answer of {count} pings (sent at {worst_at:.2f} s)")
     return 0
 
 

@@ -2,13 +2,10 @@
 # A preview that takes seconds to prepare never freezes the window: the tooltip shows a dim
 # placeholder of the picture's size at once, the pictures replace it when ready, and the window
 # answers the window manager's pings all the while. Prints the longest answer.
-# Usage: preview_background.sh ZINTARA ARTIFACTS_DIR [LONGEST_ALLOWED_MS]
+# Usage: preview_background.sh ZINTARA ARTIFACTS_DIR
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1" "$2"
-# Far above what the window takes (tens of ms) and far below a blocked decode (seconds): the
-# shared test machine's load never trips it, a decode on the window's thread always does.
-allowed_ms=${3:-500}
 here=$(dirname "$0")
 
 folder_a="$E2E_WORK/A"
@@ -34,7 +31,12 @@ wait_for_pairs "$E2E_WORK/list.png" 2
 note "pinging while the first name is hovered"
 python3 "$here/ping_during.py" "$WID" 10 >"$E2E_WORK/pings.txt" &
 pinger=$!
-sleep 0.5
+sleep 1
+note "hovering after 1 s of pings"
+# CPU time of the window's own thread (its id is the process id), in clock ticks.
+window_thread_cpu() { awk '{print $14 + $15}' "/proc/$E2E_APP_PID/task/$E2E_APP_PID/stat"; }
+cpu_before=$(window_thread_cpu)
+hovered_at=$(date +%s%N)
 xdotool mousemove --window "$WID" "$FIRST_NAME_X" "$FIRST_NAME_Y"
 sleep 0.3
 early="$ARTIFACTS/preview-placeholder.png"
@@ -45,8 +47,11 @@ both_pictures() {
         has_colour "$ARTIFACTS/preview-ready.png" '#00FF00'
 }
 wait_for 30 both_pictures || fail "the pictures never replaced the placeholder"
+ready_ms=$((($(date +%s%N) - hovered_at) / 1000000))
+cpu_ms=$((($(window_thread_cpu) - cpu_before) * 1000 / $(getconf CLK_TCK)))
 wait "$pinger" || fail "the pinger failed"
 longest=$(awk '{print $1}' "$E2E_WORK/pings.txt")
+note "both pictures shown ${ready_ms} ms after hovering; the window's thread used ${cpu_ms} ms CPU"
 note "window's longest answer to a ping: $(cat "$E2E_WORK/pings.txt")"
 
 # The placeholder: two flat areas of the pictures' size where they will be, and no picture yet.
@@ -60,5 +65,8 @@ read -r br bg bb <<<"$(region_rgb "$early" "40x40+$((ready_x - 60))+$((ready_y +
 float_test "($r - $br)^2 + ($g - $bg)^2 + ($b - $bb)^2 > 0.001" ||
     fail "the placeholder is not told apart from what is around it"
 
-((longest <= allowed_ms)) || fail "the window took $longest ms to answer a ping"
+# A window that decoded on its own thread would not answer for about as long as the preparation
+# took; the machine's load alone stays far below that.
+((longest * 2 < ready_ms)) ||
+    fail "the window took $longest ms to answer a ping while the pictures took $ready_ms ms"
 echo "PASS"

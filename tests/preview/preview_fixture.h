@@ -9,27 +9,11 @@
 #include <vector>
 
 #include "app/my_app.h"
-#include "background/work_room.h"
 #include "support/headless_ui.h"
 #include "support/scripted_chooser.h"
 #include "support/temp_folder.h"
 
 namespace zintara::testing {
-
-// The app as the window hands it the work room, when a test gives one.
-class RoomedApp : public shell::App {
-  public:
-    explicit RoomedApp(shell::App& app) : app_(app) {}
-    void update(ui::UiContext& context, shell::Frame& frame) override {
-        ui::UiContext with_room = context;
-        with_room.room = room;
-        app_.update(with_room, frame);
-    }
-    background::WorkRoom* room = nullptr;  // null: the preview works inline
-
-  private:
-    shell::App& app_;
-};
 
 class PreviewFixture : public ::testing::Test {
   protected:
@@ -37,26 +21,26 @@ class PreviewFixture : public ::testing::Test {
 
     void search() {
         script->answers = {a.str(), b.str()};
-        ui.frame(window);
-        ASSERT_TRUE(ui.click(window, "Open folder A"));
-        ASSERT_TRUE(ui.click(window, "Open folder B"));
-        ASSERT_TRUE(ui.click(window, "Find matching files"));
-        ui.frame(window);
+        ui.frame(app);
+        ASSERT_TRUE(ui.click(app, "Open folder A"));
+        ASSERT_TRUE(ui.click(app, "Open folder B"));
+        ASSERT_TRUE(ui.click(app, "Find matching files"));
+        ui.frame(app);
     }
     // Takes the pointer off every name, then rests it on this one until the tooltip shows;
     // returns the textures registered by the frame that measured the tooltip without showing
     // it.
     size_t hover(const std::string& name) {
         ui.move_pointer(ImVec2(-1, -1));
-        ui.frame(window);
+        ui.frame(app);
         const auto label = ui.find(name);
         EXPECT_TRUE(label) << name;
         if (!label) return 0;
         const size_t before = ui.textures.registered_total();
         ui.move_pointer(ImVec2(label->min.x + 2, label->min.y + 2));
-        ui.frame(window);
+        ui.frame(app);
         const size_t measuring = ui.textures.registered_total() - before;
-        ui.frame(window);
+        ui.frame(app);
         return measuring;
     }
     std::vector<ImVec2> image_sizes() const {
@@ -81,7 +65,6 @@ class PreviewFixture : public ::testing::Test {
 
     std::shared_ptr<ChooserScript> script = std::make_shared<ChooserScript>();
     MyApp app{scripted_chooser(script)};
-    RoomedApp window{app};  // frames go through it
     HeadlessUi ui;
     TempFolder a;
     TempFolder b;

@@ -61,13 +61,11 @@ class PreviewWorkTest : public testing::PreviewFixture {
   protected:
     static constexpr int kWorkers = 2;
 
-    void SetUp() override { window.room = &room; }
+    void SetUp() override { ui.room = &room; }
+    void TearDown() override { ui.room = nullptr; }
 
     // A frame as the window runs it: what finished jobs delivered first.
-    void frame() {
-        room.collect();
-        ui.frame(window);
-    }
+    void frame() { ui.frame(app); }
     // Frames, each after the room's jobs finished, until a frame started no more work.
     void frames_until_settled() {
         for (int i = 0; i < 50; ++i) {
