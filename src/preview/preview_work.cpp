@@ -87,6 +87,8 @@ SideView PreviewWork::want(background::WorkRoom& room, PreviewCache& cache, cons
         slot.wanted = true;
         fresh = true;
     }
+    // A look under way goes on; what follows it starts at the priority now asked.
+    if (!fresh && priority < slot.priority) slot.priority = priority;
     if (fresh) {
         slot.priority = priority;
         slot.format = *format;
