@@ -156,7 +156,10 @@ TEST_F(PreviewWorkTest, AFileReplacedWhileDecodedShowsItsNewState) {
     testing::write_ppm(a / "p.ppm", 40, 30, 200, 0, 0);
     testing::write_ppm(b / "p.ppm", 40, 30, 0, 0, 200);
     search();
+    Gate looks;
+    looks.hold(room, kWorkers);
     hover("p.ppm");
+    looks.open();
     wait_idle();
     Gate decodes_held;
     decodes_held.hold(room, kWorkers);
