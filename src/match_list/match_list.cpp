@@ -6,6 +6,7 @@
 
 #include "compare/verdict_summary.h"
 #include "match_list/match_row.h"
+#include "preview/show_preview.h"
 #include "ui/widgets.h"
 
 namespace zintara {
@@ -58,7 +59,8 @@ void keep_focus_rows(const ui::UiContext& ui, ImGuiListClipper& clipper, int row
 
 void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFolders& folders,
                 DeletionRecord& record, ColumnCache& columns, Comparison& verdicts) {
-    if (files.empty()) return;
+    // Previews no row asks for in a frame stop: the pointer moved on or the list changed.
+    if (files.empty()) return settle_previews(ui);
     // The frame: the style's outline and rounding, no fill, 6 points inside. It is also the
     // scroll area, and it takes all the room left in the panel. Rows wider than the frame
     // scroll sideways, so every button can be reached at any window size.
@@ -106,6 +108,7 @@ void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFold
         verdicts.set_in_view(std::move(in_view));
     }
     ImGui::EndChild();
+    settle_previews(ui);
 }
 
 }  // namespace zintara

@@ -100,6 +100,23 @@ void verdict_cell(ui::UiContext& ui, const Comparison& verdicts, const std::stri
     }
 }
 
+// Both copies of the pairs just above and below `name`, whose previews are prepared while the
+// pointer rests on it.
+std::vector<std::string> neighbour_paths(const std::vector<File>& files,
+                                         const MatchListFolders& folders, const std::string& name) {
+    const auto it =
+        std::lower_bound(files.begin(), files.end(), name,
+                         [](const File& file, const std::string& key) { return file.name < key; });
+    std::vector<std::string> paths;
+    const auto add = [&](const File& pair) {
+        paths.push_back(full_path(folders.path_a, pair.name));
+        paths.push_back(full_path(folders.path_b, pair.name));
+    };
+    if (it != files.end() && it->name == name && it + 1 != files.end()) add(*(it + 1));
+    if (it != files.begin()) add(*(it - 1));
+    return paths;
+}
+
 float side_block_height() {
     const ImGuiStyle& style = ImGui::GetStyle();
     // A line, separator, B line: each followed by the item spacing but the last.
@@ -136,6 +153,7 @@ void match_row(ui::UiContext& ui, std::vector<File>& files, const MatchListFolde
         show_preview(ui, full_path(folders.path_a, pair.name),
                      full_path(folders.path_b, pair.name));
         ImGui::EndTooltip();
+        prepare_ahead(ui, neighbour_paths(files, folders, pair.name));
     }
     if (verdicts.active()) {
         ImGui::SameLine();

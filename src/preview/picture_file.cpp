@@ -49,10 +49,19 @@ image::Result<PictureFile> PictureFile::open(const std::string& path) {
     return file;
 }
 
+std::optional<FileIdentity> PictureFile::identity_at(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return std::nullopt;
+    return identity_of(status);
+}
+
+FileIdentity PictureFile::identity_of(const struct stat& status) {
+    return FileIdentity{status.st_dev, status.st_ino, status.st_size, status.st_mtim,
+                        status.st_ctim};
+}
+
 PictureFile::PictureFile(int fd, const struct stat& status, std::optional<image::Format> format)
-    : fd_(fd),
-      identity_{status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim},
-      format_(format) {}
+    : fd_(fd), identity_(identity_of(status)), format_(format) {}
 
 PictureFile::PictureFile(PictureFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), identity_(other.identity_), format_(other.format_) {}

@@ -38,6 +38,8 @@ class PictureFile final : public image::ByteSource {
     // Opens a regular file for reading. Named pipes and devices are refused: they could block
     // the window or never end.
     static image::Result<PictureFile> open(const std::string& path);
+    // The state of the file the path names now, without opening it; none when there is none.
+    static std::optional<FileIdentity> identity_at(const std::string& path);
 
     PictureFile(PictureFile&& other) noexcept;
     PictureFile& operator=(PictureFile&&) = delete;
@@ -58,6 +60,7 @@ class PictureFile final : public image::ByteSource {
     image::Result<size_t> read_at(uint64_t offset, uint8_t* out, size_t count) const override;
 
   private:
+    static FileIdentity identity_of(const struct stat& status);
     PictureFile(int fd, const struct stat& status, std::optional<image::Format> format);
 
     int fd_ = -1;

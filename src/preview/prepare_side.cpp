@@ -10,22 +10,47 @@
 
 namespace zintara {
 
+namespace {
+
+// The one place a preparation hands its stop to the decoder, which then checks it between
+// rows, strips or tiles (PNG, TIFF, GIF). Decoders without such a check run to the end; the
+// preparation still stops before decoding. A stopped decode's result is never shown or kept:
+// its job was cancelled.
+image::DecodeRequest stoppable(image::DecodeRequest request, const std::stop_token& stop) {
+    request.stop = stop;
+    return request;
+}
+
+void report(background::Progress* progress, uint64_t done) {
+    if (progress == nullptr) return;
+    progress->total.store(kPrepareSteps);
+    progress->done.store(done);
+}
+
+}  // namespace
+
 uint32_t to_pixels(float points, float display_scale) {
     return static_cast<uint32_t>(std::max(1.0f, std::ceil(points * display_scale)));
 }
 
-PreparedSide prepare_side(const PictureFile& file, const PreviewSettings& settings) {
+PreparedSide prepare_side(const PictureFile& file, const PreviewSettings& settings,
+                          std::stop_token stop, background::Progress* progress) {
     const uint32_t max_side = std::max<uint32_t>(settings.max_texture_size, 1);
     const uint32_t width = std::min(to_pixels(kPreviewWidth, settings.display_scale), max_side);
+    if (stop.stop_requested()) return {};
+    report(progress, 0);
     try {
         // The box the preview shows, height included: decoders that scale while decoding then
         // pick the smallest scale that still fills it.
         auto decoded = load_image(file, [&](const image::ImageSize& own) {
-            if (own.width == 0) return image::DecodeRequest{width, max_side};
+            if (own.width == 0) return stoppable(image::DecodeRequest{width, max_side}, stop);
             const float shown_height = preview_height(own.width, own.height);
-            return image::DecodeRequest{
-                width, std::min(to_pixels(shown_height, settings.display_scale), max_side)};
+            return stoppable(
+                image::DecodeRequest{
+                    width, std::min(to_pixels(shown_height, settings.display_scale), max_side)},
+                stop);
         });
+        report(progress, kDecodedStep);
         if (!decoded) return {};
         const image::ImageSize size = decoded.value().size;
         if (size.width == 0 || size.height == 0 || decoded.value().rgba.pixels.empty()) return {};
@@ -35,6 +60,7 @@ PreparedSide prepare_side(const PictureFile& file, const PreviewSettings& settin
             image::downscale_to_fit(std::move(decoded.value().rgba), width,
                                     std::min(to_pixels(height, settings.display_scale), max_side));
         pixels.pixels.shrink_to_fit();
+        report(progress, kPrepareSteps);
         return PreparedSide{true, size, std::move(pixels)};
     } catch (const std::bad_alloc&) {
         return {};  // shown as any other picture that cannot be loaded

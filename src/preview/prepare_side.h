@@ -3,17 +3,41 @@
 // toolkit nor the GPU, so it may run on any thread.
 
 #include <cstdint>
+#include <stop_token>
 
+#include "background/work_room.h"
+#include "image_decoders/decoded_image.h"
 #include "preview/picture_file.h"
-#include "preview/preview_cache.h"
 
 namespace zintara {
+
+// One side of the tooltip, ready to be shown.
+struct PreparedSide {
+    bool loads = false;       // false: shown as "Unknown type"
+    image::ImageSize size;    // the picture's own, which sets the height in points
+    image::RgbaImage pixels;  // at most as large as the pixels shown
+};
+
+// What the prepared pixels depend on besides the file.
+struct PreviewSettings {
+    float display_scale = 1.0f;
+    uint32_t max_texture_size = 0;
+    friend bool operator==(const PreviewSettings&, const PreviewSettings&) = default;
+};
+
+// How far a preparation is, in percent of `Progress::total`: the decode is nearly all of the
+// work, the scaling after it little.
+inline constexpr uint64_t kPrepareSteps = 100;
+inline constexpr uint64_t kDecodedStep = 90;
 
 // Device pixels for a length in points: at least one.
 uint32_t to_pixels(float points, float display_scale);
 
 // Reads and decodes the file into pixels no larger than its preview shows: 400 points wide at
-// the display scale, and no side beyond the largest texture.
-PreparedSide prepare_side(const PictureFile& file, const PreviewSettings& settings);
+// the display scale, and no side beyond the largest texture. A stop requested before the
+// decode gives an empty side (not kept: the caller drops it); `progress`, when given, says
+// how far it is.
+PreparedSide prepare_side(const PictureFile& file, const PreviewSettings& settings,
+                          std::stop_token stop = {}, background::Progress* progress = nullptr);
 
 }  // namespace zintara

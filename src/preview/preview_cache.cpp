@@ -31,15 +31,30 @@ std::shared_ptr<const PreparedSide> PreviewCache::find(const FileIdentity& ident
     return nullptr;
 }
 
+std::optional<PreviewCache::Kept> PreviewCache::find_at(const std::string& path,
+                                                        image::Format format) {
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->format == format && it->path == path) {
+            entries_.splice(entries_.begin(), entries_, it);
+            return Kept{it->identity, it->side};
+        }
+    }
+    return std::nullopt;
+}
+
 std::shared_ptr<const PreparedSide> PreviewCache::store(const FileIdentity& identity,
-                                                        image::Format format, PreparedSide side) {
+                                                        image::Format format, PreparedSide side,
+                                                        const std::string& path) {
     const size_t charge = side.pixels.pixels.capacity() + kEntryOverhead;
     auto shared = std::make_shared<const PreparedSide>(std::move(side));
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->format == format && it->identity == identity) {
+    // One entry per state of a file, and one per path: the path's older state is gone.
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        const bool same_path = !path.empty() && it->path == path;
+        if (it->format == format && (it->identity == identity || same_path)) {
             used_ -= it->charge;
-            entries_.erase(it);
-            break;
+            it = entries_.erase(it);
+        } else {
+            ++it;
         }
     }
     if (charge > budget_) return shared;
@@ -47,7 +62,7 @@ std::shared_ptr<const PreparedSide> PreviewCache::store(const FileIdentity& iden
         used_ -= entries_.back().charge;
         entries_.pop_back();
     }
-    entries_.push_front(Entry{identity, format, shared, charge});
+    entries_.push_front(Entry{identity, format, shared, charge, path});
     used_ += charge;
     return shared;
 }

@@ -7,26 +7,16 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "image_decoders/decoded_image.h"
 #include "image_decoders/file_type.h"
 #include "preview/picture_file.h"
+#include "preview/prepare_side.h"
+#include "preview/preview_work.h"
 
 namespace zintara {
-
-// One side of the tooltip, ready to be shown.
-struct PreparedSide {
-    bool loads = false;       // false: shown as "Unknown type"
-    image::ImageSize size;    // the picture's own, which sets the height in points
-    image::RgbaImage pixels;  // at most as large as the pixels shown
-};
-
-// What the prepared pixels depend on besides the file.
-struct PreviewSettings {
-    float display_scale = 1.0f;
-    uint32_t max_texture_size = 0;
-    friend bool operator==(const PreviewSettings&, const PreviewSettings&) = default;
-};
 
 class PreviewCache {
   public:
@@ -40,10 +30,20 @@ class PreviewCache {
 
     // The entry for this state of the file, now the most recently used; null if none.
     std::shared_ptr<const PreparedSide> find(const FileIdentity& identity, image::Format format);
-    // Keeps `side` unless it alone exceeds the budget; evicts the least recently used entries
-    // to make room. Returns it either way.
+    // The entry last stored for a file at this path, whatever state the file is in now, now
+    // the most recently used; none if none. Reads nothing from the file.
+    struct Kept {
+        FileIdentity identity;
+        std::shared_ptr<const PreparedSide> side;
+    };
+    std::optional<Kept> find_at(const std::string& path, image::Format format);
+    // Keeps `side`, prepared from the file at `path`, unless it alone exceeds the budget;
+    // evicts the least recently used entries to make room. Returns it either way.
     std::shared_ptr<const PreparedSide> store(const FileIdentity& identity, image::Format format,
-                                              PreparedSide side);
+                                              PreparedSide side, const std::string& path = {});
+
+    // The previews being prepared in the background.
+    PreviewWork& work() { return work_; }
 
     // Preparations run so far (each one read and decoded a file): compare the count before
     // and after a frame to learn whether the frame decoded.
@@ -59,6 +59,7 @@ class PreviewCache {
         image::Format format;
         std::shared_ptr<const PreparedSide> side;
         size_t charge;
+        std::string path;
     };
 
     std::list<Entry> entries_;  // most recently used first
@@ -66,6 +67,7 @@ class PreviewCache {
     size_t used_ = 0;
     PreviewSettings settings_;
     uint64_t decodes_ = 0;
+    PreviewWork work_;  // last: its jobs stop before the entries go
 };
 
 }  // namespace zintara

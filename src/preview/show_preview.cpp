@@ -4,13 +4,12 @@
 #include <imgui_internal.h>
 
 #include <optional>
-#include <system_error>
-#include <thread>
 
 #include "preview/load_image.h"
 #include "preview/prepare_side.h"
 #include "preview/preview_cache.h"
 #include "preview/preview_size.h"
+#include "preview/preview_work.h"
 #include "ui/busy.h"
 #include "ui/widgets.h"
 
@@ -18,77 +17,82 @@ namespace zintara {
 
 namespace {
 
-// One side within a frame: the file, open for this frame only, and what it shows.
-struct Side {
-    std::optional<PictureFile> file;
-    std::shared_ptr<const PreparedSide> shown;  // null until prepared or found kept
-    PreparedSide fresh;                         // prepared in this frame
-    bool needs_decode() const { return file && file->format() && !shown; }
-};
-
-Side open_side(const std::string& path, PreviewCache& cache) {
-    Side side;
-    auto opened = PictureFile::open(path);
-    if (opened) side.file.emplace(std::move(opened.value()));
-    if (!side.file || !side.file->format()) {
-        side.shown = std::make_shared<const PreparedSide>();  // nothing to read
-        return side;
-    }
-    side.shown = cache.find(side.file->identity(), *side.file->format());
-    return side;
-}
-
-// Decodes what is not kept, both sides at once when both need it. Only this thread touches
-// the toolkit: the other one only reads, decodes and scales.
-void prepare(Side& a, Side& b, PreviewCache& cache) {
-    const PreviewSettings settings = cache.settings();
-    if (a.needs_decode() && b.needs_decode()) {
-        std::optional<std::jthread> other;
-        try {
-            other.emplace([&b, &settings] { b.fresh = prepare_side(*b.file, settings); });
-        } catch (const std::system_error&) {
-            b.fresh = prepare_side(*b.file, settings);  // no thread to be had: one after the other
-        }
-        a.fresh = prepare_side(*a.file, settings);
-    } else if (a.needs_decode()) {
-        a.fresh = prepare_side(*a.file, settings);
-    } else if (b.needs_decode()) {
-        b.fresh = prepare_side(*b.file, settings);
-    }
-    for (Side* side : {&a, &b}) {
-        if (!side->needs_decode()) continue;
-        cache.count_decode();
-        side->shown =
-            cache.store(side->file->identity(), *side->file->format(), std::move(side->fresh));
-    }
-}
-
-void unknown_type(ui::UiContext& ui) { ui::label(ui, "Unknown type"); }
-
-void lay_out(ui::UiContext& ui, const std::string& path, const PreparedSide& side) {
-    if (!side.loads) return unknown_type(ui);
-    const float height = preview_height(side.size.width, side.size.height);
-    // The registry takes its own copy: the kept pixels stay for later frames.
-    const ui::TextureHandle texture = ui.textures.register_texture(path, side.pixels);
-    ui::image(ui, texture, ImVec2(kPreviewWidth, height));
-    ui.textures.release(texture);
-}
+// The size a placeholder takes until the header tells the picture's own: a common photo shape.
+constexpr image::ImageSize kUnknownSize{4, 3};
 
 // The toolkit measures a newly shown tooltip in a frame it does not display. That frame needs
 // only the pictures' sizes: kept ones, or what the headers say.
 bool measuring_only() { return ImGui::GetCurrentWindowRead()->Hidden; }
 
-void measure_side(ui::UiContext& ui, const std::string& path, PreviewCache& cache) {
-    auto file = PictureFile::open(path);
-    if (!file || !file.value().format()) return unknown_type(ui);
-    std::optional<image::ImageSize> size;
-    if (auto kept = cache.find(file.value().identity(), *file.value().format())) {
-        if (kept->loads) size = kept->size;
-    } else if (auto probed = load_image_size(file.value())) {
-        size = probed.value();
+// Without a room: one side as this thread reads it now, the file opened in every frame.
+struct InlineSide {
+    std::optional<PictureFile> file;
+    std::shared_ptr<const PreparedSide> kept;
+    bool needs_decode() const { return file && file->format() && !kept; }
+};
+
+InlineSide open_side(const std::string& path, PreviewCache& cache) {
+    InlineSide side;
+    auto opened = PictureFile::open(path);
+    if (opened) side.file.emplace(std::move(opened.value()));
+    if (side.file && side.file->format()) {
+        side.kept = cache.find(side.file->identity(), *side.file->format());
     }
-    if (!size || size->width == 0 || size->height == 0) return unknown_type(ui);
-    ImGui::Dummy(ImVec2(kPreviewWidth, preview_height(size->width, size->height)));
+    return side;
+}
+
+SideView view_of(const std::shared_ptr<const PreparedSide>& side) {
+    if (!side || !side->loads) return {};
+    return SideView{SideView::Kind::Picture, side->size, side};
+}
+
+// The measuring frame reads only the header of a file that is not kept.
+SideView measured(InlineSide& side) {
+    if (!side.needs_decode()) return view_of(side.kept);
+    const auto size = load_image_size(*side.file);
+    if (!size || size.value().width == 0 || size.value().height == 0) return {};
+    return SideView{SideView::Kind::Placeholder, size.value(), nullptr};
+}
+
+SideView prepared(InlineSide& side, const std::string& path, PreviewCache& cache) {
+    if (!side.needs_decode()) return view_of(side.kept);
+    cache.count_decode();
+    const FileIdentity identity = side.file->identity();
+    const image::Format format = *side.file->format();
+    return view_of(cache.store(identity, format, prepare_side(*side.file, cache.settings()), path));
+}
+
+void unknown_type(ui::UiContext& ui) { ui::label(ui, "Unknown type"); }
+
+ImVec2 shown_size(const SideView& view) {
+    const image::ImageSize size = view.size.width == 0 ? kUnknownSize : view.size;
+    return ImVec2(kPreviewWidth, preview_height(size.width, size.height));
+}
+
+// A dim rectangle where the picture will be, until it is ready.
+void placeholder(ui::UiContext& ui, ImVec2 size) {
+    const ImVec2 top_left = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(size);
+    const ImVec2 bottom_right(top_left.x + size.x, top_left.y + size.y);
+    // The frame colour made opaque and darker: nothing shows through, nothing draws the eye.
+    const ImVec4 frame = ImGui::GetStyleColorVec4(ImGuiCol_FrameBg);
+    const ImVec4 dim(frame.x * 0.6f, frame.y * 0.6f, frame.z * 0.6f, 1.0f);
+    ImGui::GetWindowDrawList()->AddRectFilled(top_left, bottom_right, ImGui::GetColorU32(dim));
+    if (ui.recorder != nullptr) {
+        ui.recorder->widgets.push_back(
+            ui::RecordedWidget{ui::WidgetKind::Image, "placeholder", top_left, bottom_right, true});
+    }
+}
+
+void lay_out(ui::UiContext& ui, const std::string& path, const SideView& view) {
+    if (view.kind == SideView::Kind::Unknown) return unknown_type(ui);
+    const ImVec2 size = shown_size(view);
+    if (measuring_only()) return ImGui::Dummy(size);
+    if (view.kind == SideView::Kind::Placeholder) return placeholder(ui, size);
+    // The registry takes its own copy: the kept pixels stay for later frames.
+    const ui::TextureHandle texture = ui.textures.register_texture(path, view.picture->pixels);
+    ui::image(ui, texture, size);
+    ui.textures.release(texture);
 }
 
 void between_sides(ui::UiContext& ui) {
@@ -106,23 +110,38 @@ void show_preview(ui::UiContext& ui, const std::string& full_path_a,
     PreviewCache& cache = ui.previews != nullptr ? *ui.previews : own_cache.emplace();
     cache.use_settings(PreviewSettings{ui.display_scale, ui.textures.max_texture_size()});
 
-    if (measuring_only()) {
-        measure_side(ui, full_path_a, cache);
-        between_sides(ui);
-        measure_side(ui, full_path_b, cache);
-        return;
+    SideView a;
+    SideView b;
+    if (ui.room != nullptr) {
+        // Nothing here reads the files: the room's jobs do, and the pictures follow when ready.
+        a = cache.work().want(*ui.room, cache, full_path_a, background::Priority::Visible);
+        b = cache.work().want(*ui.room, cache, full_path_b, background::Priority::Visible);
+    } else {
+        InlineSide side_a = open_side(full_path_a, cache);
+        InlineSide side_b = open_side(full_path_b, cache);
+        if (measuring_only()) {
+            a = measured(side_a);
+            b = measured(side_b);
+        } else {
+            // A decode blocks the window; a kept picture is shown at once, with no wait pointer.
+            std::optional<ui::BusyScope> busy;
+            if (side_a.needs_decode() || side_b.needs_decode()) busy.emplace(ui.busy);
+            a = prepared(side_a, full_path_a, cache);
+            b = prepared(side_b, full_path_b, cache);
+        }
     }
-    Side a = open_side(full_path_a, cache);
-    Side b = open_side(full_path_b, cache);
-    {
-        // A decode blocks the window; a kept picture is shown at once, with no wait pointer.
-        std::optional<ui::BusyScope> busy;
-        if (a.needs_decode() || b.needs_decode()) busy.emplace(ui.busy);
-        prepare(a, b, cache);
-    }
-    lay_out(ui, full_path_a, *a.shown);
+    lay_out(ui, full_path_a, a);
     between_sides(ui);
-    lay_out(ui, full_path_b, *b.shown);
+    lay_out(ui, full_path_b, b);
+}
+
+void prepare_ahead(ui::UiContext& ui, const std::vector<std::string>& full_paths) {
+    if (ui.room == nullptr || ui.previews == nullptr) return;  // inline work would block
+    ui.previews->work().ahead(*ui.room, *ui.previews, full_paths);
+}
+
+void settle_previews(ui::UiContext& ui) {
+    if (ui.previews != nullptr) ui.previews->work().settle(*ui.previews);
 }
 
 }  // namespace zintara

@@ -25,7 +25,7 @@ class PreviewFixture : public ::testing::Test {
         ASSERT_TRUE(ui.click(app, "Open folder A"));
         ASSERT_TRUE(ui.click(app, "Open folder B"));
         ASSERT_TRUE(ui.click(app, "Find matching files"));
-        ui.frame(app);
+        ui.finish_background_work(app);  // with a room, the search runs there
     }
     // Takes the pointer off every name, then rests it on this one until the tooltip shows;
     // returns the textures registered by the frame that measured the tooltip without showing

@@ -1,0 +1,101 @@
+#pragma once
+// The previews being prepared in the background: for each file the tooltip or the rows around
+// it want, a job that opens it and reads its header, then a job that decodes it. The window's
+// thread never reads these files itself: it looks up what is kept and what jobs delivered.
+// Only the window's thread touches this; a job gets its own path, open file and settings.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "background/work_room.h"
+#include "image_decoders/decoded_image.h"
+#include "image_decoders/file_type.h"
+#include "preview/picture_file.h"
+#include "preview/prepare_side.h"
+
+namespace zintara {
+
+class PreviewCache;
+
+// What one side of the tooltip shows in this frame.
+struct SideView {
+    enum class Kind { Picture, Placeholder, Unknown };
+    Kind kind = Kind::Unknown;
+    image::ImageSize size;                        // the picture's own; 0 x 0 while not known
+    std::shared_ptr<const PreparedSide> picture;  // with Kind::Picture
+};
+
+// What a look at a file found: its state, and the size its header gives.
+struct FileLook {
+    bool opened = false;                      // false: it cannot be opened
+    FileIdentity identity;                    // with `opened`
+    bool as_kept = false;                     // the state the window keeps a preview of
+    image::ImageSize size;                    // 0 x 0: kept, or no picture this program shows
+    std::shared_ptr<const PictureFile> file;  // open for the decode that follows
+};
+
+// Opens the file and, unless it is in the state `kept`, reads the size its header gives.
+FileLook look_at(const std::string& path, const std::optional<FileIdentity>& kept);
+
+class PreviewWork {
+  public:
+    // This frame's view of the file at `path`; starts what it needs in `room`, or carries on.
+    SideView want(background::WorkRoom& room, PreviewCache& cache, const std::string& path,
+                  background::Priority priority);
+    // While the pointer rests on a name: once the pair it names shows and the pointer stayed
+    // a moment, prepares these files (the rows around) at the lowest priority.
+    void ahead(background::WorkRoom& room, PreviewCache& cache,
+               const std::vector<std::string>& paths);
+    // Once a frame, after every row asked: stops the work no row asked for in this frame. A
+    // decode nearly done is finished and kept instead.
+    void settle(PreviewCache& cache);
+
+    // Files wanted or still being finished (for tests).
+    size_t files_under_way() const { return slots_.size() + finishing_.size(); }
+    // Some job started here has not been taken back yet (for tests).
+    bool working() const;
+
+  private:
+    struct Prepared {
+        PreparedSide side;
+        bool file_changed = false;  // replaced or rewritten while it was read: dropped
+    };
+    struct Slot {
+        bool wanted = false;
+        background::Priority priority = background::Priority::Visible;
+        image::Format format{};
+        std::optional<FileIdentity> identity;
+        std::optional<image::ImageSize> size;
+        std::shared_ptr<const PreparedSide> shown;  // kept or delivered; null while under way
+        background::Task<std::shared_ptr<const FileLook>> look;
+        background::Task<Prepared> decode;
+    };
+    struct Finishing {
+        std::string path;
+        FileIdentity identity;
+        image::Format format;
+        background::Task<Prepared> decode;
+    };
+
+    void look(background::WorkRoom& room, const std::string& path, Slot& slot);
+    void take_look(background::WorkRoom& room, PreviewCache& cache, const std::string& path,
+                   Slot& slot);
+    void take_decode(background::WorkRoom& room, PreviewCache& cache, const std::string& path,
+                     Slot& slot);
+    void decode(background::WorkRoom& room, const PreviewCache& cache, const std::string& path,
+                Slot& slot, std::shared_ptr<const PictureFile> file);
+
+    std::map<std::string, Slot> slots_;  // by path
+    std::vector<Finishing> finishing_;
+    PreviewSettings settings_;
+    // The rest before preparing ahead, for the files around the name the pointer is on.
+    std::vector<std::string> resting_on_;
+    background::Task<bool> rest_;
+    bool rested_ = false;
+    bool rest_wanted_ = false;
+};
+
+}  // namespace zintara
