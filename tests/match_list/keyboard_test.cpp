@@ -101,8 +101,8 @@ TEST_F(KeyboardTest, ScrollingKeysMoveTheListWhereverThePointerAndFocusAre) {
     ui.frame(app);
     // The first row the list lays out: the one at the top of its view.
     auto first_row = [&] {
-        const Texts names = ui.row_names();
-        return names.empty() ? std::string() : names.front();
+        const Texts shown = ui.row_names();
+        return shown.empty() ? std::string() : shown.front();
     };
     ASSERT_EQ(first_row(), "file100");
     ui.press_key(app, ImGuiKey_PageDown);
