@@ -16,6 +16,7 @@
 #include "bench_util.h"
 #include "quiet_app.h"
 #include "shell/fonts.h"
+#include "shell/glyph_cache.h"
 #include "support/headless_ui.h"
 #include "ui/utf8.h"
 
@@ -67,7 +68,8 @@ std::vector<std::string> hostile_names(int count) {
         const int length = 5 + static_cast<int>(random() % 36);
         for (int k = 0; k < length; ++k) {
             const Block& block = blocks[random() % blocks.size()];
-            const char32_t c = block.first + static_cast<char32_t>(random() % (block.last - block.first + 1));
+            const char32_t c =
+                block.first + static_cast<char32_t>(random() % (block.last - block.first + 1));
             if (c == '/') continue;
             zintara::ui::append_utf8(name, c);
         }
@@ -84,7 +86,8 @@ void fill(MyApp& app, const std::vector<std::string>& names) {
     app.searched = true;
     app.files.clear();
     for (const std::string& name : names) {
-        app.files.push_back(zintara::File{name, 12, "12:34:56 05/06/2023", 34, "07:08:09 10/11/2022"});
+        app.files.push_back(
+            zintara::File{name, 12, "12:34:56 05/06/2023", 34, "07:08:09 10/11/2022"});
     }
     std::sort(app.files.begin(), app.files.end(),
               [](const auto& x, const auto& y) { return x.name < y.name; });
@@ -100,35 +103,40 @@ class Fonts {
             std::exit(1);
         }
         catalog_ = std::make_unique<zintara::shell::FontCatalog>(std::move(loaded.value()));
-        rebuild();
-    }
-    // After a frame: true when the atlas changed and the frame must be drawn again.
-    bool update() {
-        if (!ui_.glyphs.take_changed()) return false;
-        rebuild();
-        return true;
-    }
-    ImFont* body() const { return set_.body; }
-
-  private:
-    void rebuild() {
-        auto built = zintara::shell::build_fonts(*ImGui::GetIO().Fonts, *catalog_, ui_.glyphs, 1.0f);
+        cache_ = std::make_unique<zintara::shell::GlyphCache>(*catalog_);
+        ui_.glyphs.set_source(cache_.get());
+        auto built = cache_->build(*ImGui::GetIO().Fonts, 1.0f);
         if (!built) {
             std::fprintf(stderr, "fonts: %s\n", built.error().message.c_str());
             std::exit(1);
         }
         set_ = std::move(built.value());
-        // What the renderer uploads.
-        unsigned char* pixels = nullptr;
-        int width = 0;
-        int height = 0;
-        ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
         ImGui::GetIO().Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<uintptr_t>(0xF0)));
     }
+    // After a frame: true when the atlas changed and the frame must be drawn again.
+    bool update() {
+        ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+        const auto changed = cache_->update(ui_.glyphs, atlas);
+        // What the renderer uploads: each changed cell, copied out of the atlas.
+        for (const auto& rect : changed) {
+            for (int y = 0; y < rect.height; ++y) {
+                const unsigned* row =
+                    atlas.TexPixelsRGBA32 +
+                    static_cast<size_t>(rect.y + y) * static_cast<size_t>(atlas.TexWidth) +
+                    static_cast<size_t>(rect.x);
+                upload_.assign(row, row + rect.width);
+            }
+        }
+        return !changed.empty();
+    }
+    ImFont* body() const { return set_.body; }
 
+  private:
     HeadlessUi& ui_;
     std::unique_ptr<zintara::shell::FontCatalog> catalog_;
+    std::unique_ptr<zintara::shell::GlyphCache> cache_;
     zintara::shell::FontSet set_;
+    std::vector<unsigned> upload_;
 };
 
 // Names of the last frame whose glyphs the atlas lacks (drawn as U+FFFD or not at all).
@@ -141,10 +149,12 @@ int names_missing_glyphs(HeadlessUi& ui, const MyApp& app, const Fonts& fonts) {
         });
         if (listed == app.files.end()) continue;
         bool lacks = false;
-        zintara::ui::for_each_codepoint(ui.glyphs.drawable(widget.text), [&](char32_t c) {
-            if (c == 0xFFFD || fonts.body()->FindGlyphNoFallback(static_cast<ImWchar>(c)) == nullptr)
-                lacks = true;
-        });
+        zintara::ui::for_each_codepoint(
+            ui.glyphs.drawable(widget.text, fonts.body()), [&](char32_t c) {
+                if (c == 0xFFFD ||
+                    fonts.body()->FindGlyphNoFallback(static_cast<ImWchar>(c)) == nullptr)
+                    lacks = true;
+            });
         missing += lacks ? 1 : 0;
     }
     return missing;
@@ -190,16 +200,18 @@ void scroll_through(const char* title, const std::vector<std::string>& names) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::printf("Page Down through new glyphs, %.0f x %.0f points, CPU ms per page (frames until "
-                "the glyphs show), resident MB\n",
-                kDisplay.x, kDisplay.y);
+    std::printf(
+        "Page Down through new glyphs, %.0f x %.0f points, CPU ms per page (frames until "
+        "the glyphs show), resident MB\n",
+        kDisplay.x, kDisplay.y);
     zintara::bench::print_load();
     std::printf("%-34s %6s %6s  %8s %8s %8s  %7s %7s %7s  %6s\n", "list", "names", "pages",
                 "median", "p90", "max", "emptyMB", "+after", "+peak", "U+FFFD");
     const std::string only = argc > 1 ? argv[1] : "";
     if (only.empty() || only == "cjk")
         scroll_through("20,000 ideographs U+4E00..", names_of_distinct(0x4E00, 20'000));
-    if (only.empty() || only == "hostile") scroll_through("2,000 hostile names", hostile_names(2'000));
+    if (only.empty() || only == "hostile")
+        scroll_through("2,000 hostile names", hostile_names(2'000));
     if (only.empty() || only == "extb")
         scroll_through("20,000 beyond U+FFFF, U+20000..", names_of_distinct(0x20000, 20'000));
     return 0;

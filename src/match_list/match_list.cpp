@@ -77,7 +77,7 @@ void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFold
         const float pitch = match_row_pitch();
         scroll_by_keys(pitch);
         const RowLayout layout =
-            row_layout(columns.widths(files), ImGui::GetMainViewport()->Size.x);
+            row_layout(columns.widths(ui, files), ImGui::GetMainViewport()->Size.x);
         const int row_count = static_cast<int>(files.size());
         // Every row has the same height, so counting rows by it keeps the scroll bar true.
         ImGuiListClipper clipper;
@@ -92,7 +92,7 @@ void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFold
                 if (ui.focus != nullptr) ui.focus->row_begin(i);
                 match_row(ui, files, folders, pair, record, layout);
                 const bool removed = files.size() < count_before;
-                if (removed) columns.removed(pair, files.size());
+                if (removed) columns.removed(ui, pair, files.size());
                 if (ui.focus != nullptr) ui.focus->row_end(i, removed);
                 ui::separator(ui);
             }

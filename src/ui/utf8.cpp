@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/bidi.h"
+#include "ui/emoji_sequence.h"
 
 namespace zintara::ui {
 
@@ -10,9 +11,17 @@ namespace {
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
+// Invisible characters are dropped, but not the joiners and selectors of an emoji sequence: a
+// colour font draws the whole sequence as one picture.
 void append_visual_line(std::string& out, const std::u32string& logical) {
-    for (char32_t c : visual_line(logical)) {
-        if (!is_invisible_format(c)) append_utf8(out, c);
+    const std::u32string visual = visual_line(logical);
+    size_t at = 0;
+    while (at < visual.size()) {
+        const size_t length = emoji_sequence_length(visual, at);
+        for (size_t i = at; i < at + length; ++i) {
+            if (length > 1 || !is_invisible_format(visual[i])) append_utf8(out, visual[i]);
+        }
+        at += length;
     }
 }
 

@@ -49,6 +49,7 @@ const ui::FrameRecorder& HeadlessUi::run_update(shell::App& app) {
     ui::UiContext context{textures, glyphs, nullptr, display_scale, &recorder_, &focus, busy};
     context.press_arrived = press_arrived;
     shell::Frame frame_info{frame_number_++};
+    glyphs.next_frame();
     ImGui::NewFrame();
     app.update(context, frame_info);
     ImGui::Render();
