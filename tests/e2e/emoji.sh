@@ -26,10 +26,10 @@ pairs=${#names[@]}
 xev -root -event property >/dev/null 2>&1 &
 holder=$!
 
-# Mean saturation of the name column: grey text on grey shows next to none.
-name_colour() {
-    /usr/bin/convert "$1" -crop "$2" +repage -colorspace HSL -channel G -separate \
-        -format '%[fx:mean]' info:
+# Pixels of a region more than half saturated: grey text on grey has none.
+saturated_pixels() {
+    /usr/bin/convert "$1" -crop "$2" +repage -colorspace HSL -channel G -separate -threshold 50% \
+        -format '%[fx:round(mean*w*h)]' info:
 }
 
 note "scale 1"
@@ -38,9 +38,9 @@ choose_both_and_search "$folder_a" "$folder_b"
 enlarge_window
 xdotool mousemove --window "$WID" "$((BIG_W - 10))" "$((BIG_H - 10))"
 wait_for_pairs "$ARTIFACTS/emoji-1x.png" "$pairs"
-colour=$(name_colour "$ARTIFACTS/emoji-1x.png" "150x$((BIG_H - LIST_TOP - 20))+0+$LIST_TOP")
-note "mean saturation of the names at scale 1: $colour"
-float_test "$colour > 0.02" || fail "the emoji of the names are not in colour at scale 1"
+colour=$(saturated_pixels "$ARTIFACTS/emoji-1x.png" "150x$((BIG_H - LIST_TOP - 20))+0+$LIST_TOP")
+note "coloured pixels among the names at scale 1: $colour"
+((colour > 150)) || fail "the emoji of the names are not in colour at scale 1"
 kill "$E2E_APP_PID"
 wait "$E2E_APP_PID" 2>/dev/null || true
 E2E_APP_PID=""
@@ -65,9 +65,9 @@ wait_for 5 window_is "1260x1000" || fail "window not resized"
 xdotool mousemove --window "$WID" 1250 990
 sleep 1.5
 shot "$ARTIFACTS/emoji-2x.png"
-colour=$(name_colour "$ARTIFACTS/emoji-2x.png" "300x$((1000 - 2 * LIST_TOP - 20))+0+$((2 * LIST_TOP))")
-note "mean saturation of the names at scale 2: $colour"
-float_test "$colour > 0.02" || fail "the emoji of the names are not in colour at scale 2"
+colour=$(saturated_pixels "$ARTIFACTS/emoji-2x.png" "300x$((1000 - 2 * LIST_TOP - 20))+0+$((2 * LIST_TOP))")
+note "coloured pixels among the names at scale 2: $colour"
+((colour > 600)) || fail "the emoji of the names are not in colour at scale 2"
 kill "$holder" 2>/dev/null || true
 
 echo "PASS"
