@@ -36,6 +36,16 @@ double resident_mb() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
 }
 
+// Resident memory of anonymous pages only (the heap), without font files mapped by FreeType.
+double anonymous_mb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("RssAnon:", 0) == 0) return std::stod(line.substr(8)) / 1024.0;
+    }
+    return 0.0;
+}
+
 // `count` distinct characters from `first` on, `kCharsPerName` to a name.
 std::vector<std::string> names_of_distinct(char32_t first, int count) {
     std::vector<std::string> names;
@@ -170,6 +180,7 @@ void scroll_through(const char* title, const std::vector<std::string>& names) {
         fonts.update();
     }
     const double empty_mb = resident_mb();
+    const double empty_anonymous_mb = anonymous_mb();
     fill(app, names);
     std::vector<double> page_ms;
     int pages_missing = 0;
@@ -189,11 +200,13 @@ void scroll_through(const char* title, const std::vector<std::string>& names) {
         if (names_missing_glyphs(ui, app, fonts) > 0) ++pages_missing;
     }
     const double after_mb = resident_mb();
+    const double after_anonymous_mb = anonymous_mb() - empty_anonymous_mb;
     std::vector<double> sorted = page_ms;
     std::sort(sorted.begin(), sorted.end());
-    std::printf("%-34s %6zu %6zu  %8.1f %8.1f %8.1f  %7.1f %7.1f %7.1f  %6d\n", title, names.size(),
-                page_ms.size(), zintara::bench::median(page_ms), sorted[sorted.size() * 9 / 10],
-                sorted.back(), empty_mb, after_mb - empty_mb, peak_mb - empty_mb, pages_missing);
+    std::printf("%-34s %6zu %6zu  %8.1f %8.1f %8.1f  %7.1f %7.1f %7.1f %7.1f  %6d\n", title,
+                names.size(), page_ms.size(), zintara::bench::median(page_ms),
+                sorted[sorted.size() * 9 / 10], sorted.back(), empty_mb, after_mb - empty_mb,
+                peak_mb - empty_mb, after_anonymous_mb, pages_missing);
     std::fflush(stdout);
 }
 
@@ -205,8 +218,8 @@ int main(int argc, char** argv) {
         "the glyphs show), resident MB\n",
         kDisplay.x, kDisplay.y);
     zintara::bench::print_load();
-    std::printf("%-34s %6s %6s  %8s %8s %8s  %7s %7s %7s  %6s\n", "list", "names", "pages",
-                "median", "p90", "max", "emptyMB", "+after", "+peak", "U+FFFD");
+    std::printf("%-34s %6s %6s  %8s %8s %8s  %7s %7s %7s %7s  %6s\n", "list", "names", "pages",
+                "median", "p90", "max", "emptyMB", "+after", "+peak", "+anon", "U+FFFD");
     const std::string only = argc > 1 ? argv[1] : "";
     if (only.empty() || only == "cjk")
         scroll_through("20,000 ideographs U+4E00..", names_of_distinct(0x4E00, 20'000));

@@ -3,8 +3,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
+#include <fcntl.h>
 #include <hb-ft.h>
 #include <hb.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -163,12 +165,48 @@ FT_UInt shape_as_one(FT_Face face, std::u32string_view sequence) {
     return index;
 }
 
+// Font files are read with pread rather than mapped: a mapped file counts every page a lookup
+// touched as the program's own memory, tens of megabytes for the large CJK fonts.
+unsigned long read_font_file(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                             unsigned long count) {
+    if (count == 0) return offset > stream->size ? 1 : 0;  // a seek: nonzero is an error
+    const ssize_t got = pread(static_cast<int>(stream->descriptor.value), buffer, count,
+                              static_cast<off_t>(offset));
+    return got > 0 ? static_cast<unsigned long>(got) : 0;
+}
+
+void close_font_file(FT_Stream stream) { close(static_cast<int>(stream->descriptor.value)); }
+
+// Opens a face reading its file through `stream`, which must outlive the face.
+FT_Face open_face(FT_Library library, const FontFace& which, FT_StreamRec& stream) {
+    const int fd = open(which.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    const off_t size = lseek(fd, 0, SEEK_END);
+    if (size <= 0) {
+        close(fd);
+        return nullptr;
+    }
+    stream = FT_StreamRec{};
+    stream.size = static_cast<unsigned long>(size);
+    stream.descriptor.value = fd;
+    stream.read = read_font_file;
+    stream.close = close_font_file;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &stream;
+    FT_Face face = nullptr;
+    // On failure FreeType has closed the stream, and with it the file.
+    if (FT_Open_Face(library, &args, which.index, &face) != 0) return nullptr;
+    return face;
+}
+
 }  // namespace
 
 // One FreeType library and the faces opened with it, each set to the last size asked for.
 struct GlyphRaster::FreeType {
     struct Face {
         FT_Face face = nullptr;  // null: the file cannot be opened
+        std::unique_ptr<FT_StreamRec> stream;
         float size_pixels = 0.0f;
         float scale = 1.0f;
         bool sized = false;
@@ -188,11 +226,10 @@ struct GlyphRaster::FreeType {
         const auto key = std::make_pair(which.path, which.index);
         auto known = faces.find(key);
         if (known == faces.end()) {
-            FT_Face opened = nullptr;
-            if (FT_New_Face(library, which.path.c_str(), which.index, &opened) != 0) {
-                opened = nullptr;
-            }
-            known = faces.emplace(key, Face{opened}).first;
+            Face opened;
+            opened.stream = std::make_unique<FT_StreamRec>();
+            opened.face = open_face(library, which, *opened.stream);
+            known = faces.emplace(key, std::move(opened)).first;
         }
         Face& face = known->second;
         if (face.face == nullptr) return nullptr;
