@@ -32,13 +32,26 @@ saturated_pixels() {
         -format '%[fx:round(mean*w*h)]' info:
 }
 
+# names_in_colour FILE REGION MINIMUM: shoots the window into FILE until the region shows at least
+# MINIMUM coloured pixels (new glyphs reach the atlas a frame after the one that first asks).
+names_in_colour() {
+    local file=$1 region=$2 minimum=$3
+    for ((i = 0; i < 30; i++)); do
+        shot "$file"
+        colour=$(saturated_pixels "$file" "$region")
+        ((colour > minimum)) && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
 note "scale 1"
 start_app
 choose_both_and_search "$folder_a" "$folder_b"
 enlarge_window
 xdotool mousemove --window "$WID" "$((BIG_W - 10))" "$((BIG_H - 10))"
 wait_for_pairs "$ARTIFACTS/emoji-1x.png" "$pairs"
-colour=$(saturated_pixels "$ARTIFACTS/emoji-1x.png" "150x$((BIG_H - LIST_TOP - 20))+0+$LIST_TOP")
+names_in_colour "$ARTIFACTS/emoji-1x.png" "150x$((BIG_H - LIST_TOP - 20))+0+$LIST_TOP" 150
 note "coloured pixels among the names at scale 1: $colour"
 ((colour > 150)) || fail "the emoji of the names are not in colour at scale 1"
 kill "$E2E_APP_PID"
@@ -55,6 +68,7 @@ E2E_APP_PID=$!
 wait_for 15 has_visible_window '^Zintara!$' || fail "no window at scale 2"
 WID=$(visible_window '^Zintara!$')
 wait_for 10 button_shown_at_2x || fail "the window never showed the panel at scale 2"
+sleep 1  # on a busy machine the first click can land before the window takes input
 choose_folder "$((OPEN_A_X * 2))" "$((OPEN_A_Y * 2))" "$folder_a"
 choose_folder "$((OPEN_B_X * 2))" "$((OPEN_B_Y * 2))" "$folder_b"
 sleep 0.5
@@ -63,9 +77,8 @@ xdotool windowmove --sync "$WID" 0 0
 xdotool windowsize --sync "$WID" 1260 1000
 wait_for 5 window_is "1260x1000" || fail "window not resized"
 xdotool mousemove --window "$WID" 1250 990
-sleep 1.5
-shot "$ARTIFACTS/emoji-2x.png"
-colour=$(saturated_pixels "$ARTIFACTS/emoji-2x.png" "300x$((1000 - 2 * LIST_TOP - 20))+0+$((2 * LIST_TOP))")
+sleep 1
+names_in_colour "$ARTIFACTS/emoji-2x.png" "300x$((1000 - 2 * LIST_TOP - 20))+0+$((2 * LIST_TOP))" 600
 note "coloured pixels among the names at scale 2: $colour"
 ((colour > 600)) || fail "the emoji of the names are not in colour at scale 2"
 kill "$holder" 2>/dev/null || true
