@@ -21,7 +21,8 @@ namespace {
 void path_label(ui::UiContext& ui, const std::string& path) {
     if (ui.monospace != nullptr) ImGui::PushFont(ui.monospace);
     const std::string shown =
-        ui::elide_path(path, ImGui::GetContentRegionAvail().x, ui::text_width);
+        ui::elide_path(path, ImGui::GetContentRegionAvail().x,
+                       [&ui](std::string_view text) { return ui::text_width(ui, text); });
     if (ui.monospace != nullptr) ImGui::PopFont();
     ui::mono_label(ui, shown);
     if (shown != path && ImGui::IsItemHovered()) {

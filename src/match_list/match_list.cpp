@@ -79,9 +79,9 @@ void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFold
     if (open) {
         const float pitch = match_row_pitch();
         scroll_by_keys(pitch);
-        ColumnWidths widths = columns.widths(files);
+        ColumnWidths widths = columns.widths(ui, files);
         // One width for every verdict, so the columns never move as verdicts come in.
-        if (verdicts.active()) widths.verdict = ui::text_width(kWidestVerdictText);
+        if (verdicts.active()) widths.verdict = ui::text_width(ui, kWidestVerdictText);
         const RowLayout layout = row_layout(widths, ImGui::GetMainViewport()->Size.x);
         std::vector<std::string> in_view;
         const int row_count = static_cast<int>(files.size());
@@ -99,7 +99,7 @@ void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFold
                 if (ImGui::IsRectVisible(ImVec2(1.0f, pitch))) in_view.push_back(pair.name);
                 match_row(ui, files, folders, pair, record, layout, verdicts);
                 const bool removed = files.size() < count_before;
-                if (removed) columns.removed(pair, files.size());
+                if (removed) columns.removed(ui, pair, files.size());
                 if (ui.focus != nullptr) ui.focus->row_end(i, removed);
                 ui::separator(ui);
             }

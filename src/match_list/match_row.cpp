@@ -39,7 +39,7 @@ Removal side_line(ui::UiContext& ui, Side side, std::vector<File>& files,
     const std::string size = size_text(a ? pair.size_a : pair.size_b);
     ImGui::SameLine();
     // Sizes end at one x, so their digits line up.
-    ImGui::SetCursorPosX(row_left + layout.size_x + layout.size_width - ui::text_width(size));
+    ImGui::SetCursorPosX(row_left + layout.size_x + layout.size_width - ui::text_width(ui, size));
     ui::label(ui, size);
     ImGui::SameLine();
     ImGui::SetCursorPosX(row_left + layout.date_x);
@@ -140,7 +140,9 @@ void match_row(ui::UiContext& ui, std::vector<File>& files, const MatchListFolde
 
     // The name, centred against the two side lines, shortened to its column when too long.
     const std::string name = shown_name(pair.name);
-    const std::string fitted = ui::elide_middle(name, layout.name_width, 0.5f, ui::text_width);
+    const std::string fitted =
+        ui::elide_middle(name, layout.name_width, 0.5f,
+                         [&ui](std::string_view text) { return ui::text_width(ui, text); });
     ImGui::SetCursorPosY(top + (side_block_height() - ImGui::GetTextLineHeight()) * 0.5f);
     ui::label(ui, fitted);
     if (ImGui::IsItemHovered()) {

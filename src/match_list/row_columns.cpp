@@ -7,8 +7,6 @@
 
 namespace zintara {
 
-using ui::text_width;
-
 std::string shown_name(const std::string& name) { return ui::display_text(name); }
 
 std::string size_text(uint64_t kib) { return std::to_string(kib) + " Kb"; }
@@ -26,39 +24,38 @@ bool ColumnCache::Widest::remove(float text_width) {
     return --count > 0;
 }
 
-const ColumnWidths& ColumnCache::widths(const std::vector<File>& files) {
+const ColumnWidths& ColumnCache::widths(ui::UiContext& ui, const std::vector<File>& files) {
     const ImFont* font = ImGui::GetFont();
     const float font_size = ImGui::GetFontSize();
-    const int glyph_count = font != nullptr ? font->Glyphs.Size : 0;
-    if (valid_ && count_ == files.size() && font_ == font && font_size_ == font_size &&
-        glyph_count_ == glyph_count) {
+    if (valid_ && count_ == files.size() && font_ == font && font_size_ == font_size) {
         return widths_;
     }
+    auto measure = [&ui](std::string_view text) { return ui::text_width(ui, text); };
     name_ = size_ = date_ = Widest{};
     for (const File& file : files) {
-        name_.add(text_width(shown_name(file.name)));
-        size_.add(text_width(size_text(file.size_a)));
-        size_.add(text_width(size_text(file.size_b)));
-        date_.add(text_width(file.date_a));
-        date_.add(text_width(file.date_b));
+        name_.add(measure(shown_name(file.name)));
+        size_.add(measure(size_text(file.size_a)));
+        size_.add(measure(size_text(file.size_b)));
+        date_.add(measure(file.date_a));
+        date_.add(measure(file.date_b));
     }
     widths_ = ColumnWidths{name_.width, 0.0f, size_.width, date_.width};
     valid_ = true;
     count_ = files.size();
     font_ = font;
     font_size_ = font_size;
-    glyph_count_ = glyph_count;
     return widths_;
 }
 
-void ColumnCache::removed(const File& pair, size_t count) {
+void ColumnCache::removed(ui::UiContext& ui, const File& pair, size_t count) {
     if (!valid_ || count_ != count + 1) return;
+    auto measure = [&ui](std::string_view text) { return ui::text_width(ui, text); };
     // Every text is taken out of its count, so none is counted twice later.
-    bool still_known = name_.remove(text_width(shown_name(pair.name)));
-    still_known = size_.remove(text_width(size_text(pair.size_a))) && still_known;
-    still_known = size_.remove(text_width(size_text(pair.size_b))) && still_known;
-    still_known = date_.remove(text_width(pair.date_a)) && still_known;
-    still_known = date_.remove(text_width(pair.date_b)) && still_known;
+    bool still_known = name_.remove(measure(shown_name(pair.name)));
+    still_known = size_.remove(measure(size_text(pair.size_a))) && still_known;
+    still_known = size_.remove(measure(size_text(pair.size_b))) && still_known;
+    still_known = date_.remove(measure(pair.date_a)) && still_known;
+    still_known = date_.remove(measure(pair.date_b)) && still_known;
     valid_ = still_known;
     count_ = count;
 }
@@ -72,7 +69,7 @@ RowLayout row_layout(const ColumnWidths& widths, float window_width, float name_
     layout.verdict_x = layout.name_width + gap + 10.0f;
     layout.label_x = layout.verdict_x;
     if (widths.verdict > 0.0f) layout.label_x += widths.verdict + gap + 10.0f;
-    const float label_width = std::max(text_width("A:"), text_width("B:"));
+    const float label_width = std::max(ImGui::CalcTextSize("A:").x, ImGui::CalcTextSize("B:").x);
     layout.size_x = layout.label_x + label_width + gap;
     layout.size_width = widths.size;
     layout.date_x = layout.size_x + layout.size_width + gap;

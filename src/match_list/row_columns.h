@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "matching/file.h"
+#include "ui/ui_context.h"
 
 namespace zintara {
 
@@ -30,12 +31,12 @@ struct ColumnWidths {
 class ColumnCache {
   public:
     // The widths for `files` in the current font, measured again only when needed.
-    const ColumnWidths& widths(const std::vector<File>& files);
+    const ColumnWidths& widths(ui::UiContext& ui, const std::vector<File>& files);
     // The list was refilled: measure it anew even if its length stayed.
     void forget() { valid_ = false; }
     // `pair` left the list, which now holds `count` entries. Unless one of its texts was the
     // widest of its column, the widths stay: no need to measure the whole list again.
-    void removed(const File& pair, size_t count);
+    void removed(ui::UiContext& ui, const File& pair, size_t count);
 
   private:
     // The widest of a column's texts, and how many texts are that wide.
@@ -52,10 +53,9 @@ class ColumnCache {
     ColumnWidths widths_;
     bool valid_ = false;
     size_t count_ = 0;
-    // New glyphs or a new scale rebuild the font, and the same texts measure differently.
+    // A new scale rebuilds the font, and the same texts measure differently.
     const ImFont* font_ = nullptr;
     float font_size_ = 0.0f;
-    int glyph_count_ = 0;
 };
 
 // Where a row's parts start, in points from the row's left edge.

@@ -2,12 +2,11 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <unordered_map>
-
-#include "shell/lent_glyphs.h"
 
 namespace zintara::shell {
 
@@ -199,12 +198,12 @@ ImFont* add_family(ImFontAtlas& atlas, FontCatalog& catalog, FontFamily& family,
 
 }  // namespace
 
-image::Result<FontSet> build_fonts(ImFontAtlas& atlas, FontCatalog& catalog,
-                                   const ui::GlyphSet& glyphs, float pixel_scale) {
+image::Result<FontSet> build_fonts(ImFontAtlas& atlas, FontCatalog& catalog, float pixel_scale,
+                                   int cache_width, int cache_height) {
     atlas.Clear();
     FontSet set;
     set.pixel_scale = pixel_scale;
-    const std::vector<ImWchar> wanted = glyphs.ranges();
+    const std::vector<ImWchar> wanted = ui::GlyphSet::fixed_ranges();
     set.body = add_family(atlas, catalog, catalog.body, wanted, kBodyFontPoints * pixel_scale, set);
     if (set.body == nullptr) return font_error("cannot load " + catalog.body.faces()[0].path);
     set.monospace = add_family(atlas, catalog, catalog.monospace, wanted,
@@ -212,12 +211,22 @@ image::Result<FontSet> build_fonts(ImFontAtlas& atlas, FontCatalog& catalog,
     if (set.monospace == nullptr) {
         return font_error("cannot load " + catalog.monospace.faces()[0].path);
     }
-    LentGlyphs lent;
-    lent.add(atlas, set.body, catalog.body, glyphs.lent(), kBodyFontPoints * pixel_scale);
-    lent.add(atlas, set.monospace, catalog.monospace, glyphs.lent(),
-             kMonospaceFontPoints * pixel_scale);
+    // Wide enough for the cache area; only as tall as needed.
+    atlas.TexDesiredWidth = std::max(1024, cache_width + 2 * atlas.TexGlyphPadding);
+    atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
+    if (cache_width > 0 && cache_height > 0) {
+        set.cache_area = atlas.AddCustomRectRegular(cache_width, cache_height);
+    }
     if (!atlas.Build()) return font_error("the font atlas cannot be built");
-    lent.paint(atlas);
+    // Colour glyphs need the RGBA form; the renderer uploads only that, so the coverage form
+    // the toolkit built it from is let go.
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+    atlas.TexPixelsUseColors = true;
+    IM_FREE(atlas.TexPixelsAlpha8);
+    atlas.TexPixelsAlpha8 = nullptr;
     return set;
 }
 

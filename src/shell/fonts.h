@@ -1,6 +1,7 @@
 #pragma once
-// Fonts found through fontconfig, and the toolkit's atlas built from them for exactly the
-// characters the window has shown so far. Needs no window: UI tests load the same real fonts.
+// Fonts found through fontconfig, and the toolkit's atlas built from them: the characters every
+// window shows, and an empty area the glyph cache (glyph_cache.h) fills with what frames draw.
+// Needs no window: UI tests load the same real fonts.
 
 #include <imgui.h>
 
@@ -69,15 +70,17 @@ struct FontSet {
     ImFont* monospace = nullptr;
     float pixel_scale = 1.0f;  // pixels per point the glyphs were rasterised at
     std::deque<std::vector<ImWchar>> ranges;
+    int cache_area = -1;  // the atlas's custom rectangle left empty for cached glyphs
 };
 
 // Clears `atlas`, adds the body font (the default, added first) and the monospace font,
-// rasterised at `pixel_scale` pixels per point, and builds it. Each gets every character of
-// `glyphs` that some installed font has: characters its main face lacks are merged in from
-// fallback faces, and those under lent codes are drawn into the built atlas. Do not Build() it
-// again (that would drop them); the renderer uploads it as it is. Set io.FontGlobalScale to
-// 1 / pixel_scale so text is measured in points.
-image::Result<FontSet> build_fonts(ImFontAtlas& atlas, FontCatalog& catalog,
-                                   const ui::GlyphSet& glyphs, float pixel_scale);
+// rasterised at `pixel_scale` pixels per point, and builds it in RGBA form. Each gets the
+// characters every window shows (ui::GlyphSet::fixed_ranges) that some installed font has:
+// those its main face lacks are merged in from fallback faces. An empty area of
+// `cache_width` x `cache_height` pixels is kept for glyphs added later; do not Build() the
+// atlas again (that would drop them). Set io.FontGlobalScale to 1 / pixel_scale so text is
+// measured in points.
+image::Result<FontSet> build_fonts(ImFontAtlas& atlas, FontCatalog& catalog, float pixel_scale,
+                                   int cache_width = 0, int cache_height = 0);
 
 }  // namespace zintara::shell

@@ -77,6 +77,20 @@ void GlTextureRegistry::end_frame() {
     released_.clear();
 }
 
+void update_texture_part(ImTextureID texture, const uint32_t* pixels, int stride, int x, int y,
+                         int width, int height) {
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, name_of(texture));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, stride);
+    glTexSubImage2D(
+        GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
+        pixels + static_cast<size_t>(y) * static_cast<size_t>(stride) + static_cast<size_t>(x));
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+}
+
 uint64_t GlTextureRegistry::content_of(ImTextureID id) const {
     const GLuint name = name_of(id);
     for (const Texture& texture : live_) {

@@ -9,6 +9,11 @@
 
 namespace zintara::shell {
 
+// Replaces a `width` x `height` rectangle at `x`, `y` of an RGBA texture not registered here
+// (the font atlas) with those pixels of `pixels`, an image `stride` pixels wide.
+void update_texture_part(ImTextureID texture, const uint32_t* pixels, int stride, int x, int y,
+                         int width, int height);
+
 class GlTextureRegistry : public ui::TextureRegistry {
   public:
     GlTextureRegistry();

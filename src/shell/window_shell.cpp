@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "background/work_room.h"
 #include "shell/blocked_frame.h"
@@ -20,6 +21,7 @@
 #include "shell/frame_fingerprint.h"
 #include "shell/gl_texture_registry.h"
 #include "shell/gl_window.h"
+#include "shell/glyph_cache.h"
 #include "shell/input_feed.h"
 #include "shell/x11_window_loss.h"
 
@@ -54,20 +56,24 @@ class Session {
           catalog_(catalog),
           app_(app),
           input_(window.window_units_per_point()),
+          glyph_cache_(catalog),
           busy_cursor_(window.window()),
           room_([wake_event] {
               SDL_Event event{};
               event.type = wake_event;
               SDL_PushEvent(&event);  // safe from any thread
-          }) {}
+          }) {
+        glyphs_.set_source(&glyph_cache_);
+    }
     ~Session() { ImGui::GetIO().Fonts->Clear(); }  // the atlas points into fonts_
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     // Builds the atlas for the window's current scale; false (with a message) when it fails.
     bool load_fonts();
-    enum class FontUpdate { Unchanged, Rebuilt, Failed };
-    // Rebuilds the atlas when the last frame showed new characters or the scale changed.
+    enum class FontUpdate { Unchanged, Changed, Failed };
+    // Adds to the atlas the glyphs the last frame showed for the first time; builds it anew
+    // when the scale changed.
     FontUpdate update_fonts();
     void draw_frame();
     InputFeed& input() { return input_; }
@@ -88,6 +94,7 @@ class Session {
     InputFeed input_;
     GlTextureRegistry textures_;
     ui::GlyphSet glyphs_;
+    GlyphCache glyph_cache_;
     ui::FocusOrder focus_order_;
     BusyCursor busy_cursor_;
     FontSet fonts_;
@@ -110,7 +117,7 @@ float Session::current_scale() const {
 bool Session::load_fonts() {
     const float scale = current_scale();
     ImGuiIO& io = ImGui::GetIO();
-    auto built = build_fonts(*io.Fonts, catalog_, glyphs_, scale);
+    auto built = glyph_cache_.build(*io.Fonts, scale);
     if (!built) {
         std::fprintf(stderr, "zintara: fonts: %s\n", built.error().message.c_str());
         return false;
@@ -133,12 +140,17 @@ bool Session::load_fonts() {
 }
 
 Session::FontUpdate Session::update_fonts() {
-    // take_changed() runs every frame: it resets the flag it reports.
-    const bool new_characters = glyphs_.take_changed();
     // Sizes that do not divide evenly give scales a rounding error apart: no reason to rebuild.
-    const bool rescaled = std::fabs(current_scale() - fonts_.pixel_scale) > 0.01f;
-    if (!new_characters && !rescaled) return FontUpdate::Unchanged;
-    return load_fonts() ? FontUpdate::Rebuilt : FontUpdate::Failed;
+    if (std::fabs(current_scale() - fonts_.pixel_scale) > 0.01f) {
+        return load_fonts() ? FontUpdate::Changed : FontUpdate::Failed;
+    }
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    const std::vector<AtlasRect> changed = glyph_cache_.update(glyphs_, atlas);
+    for (const AtlasRect& rect : changed) {
+        update_texture_part(atlas.TexID, reinterpret_cast<const uint32_t*>(atlas.TexPixelsRGBA32),
+                            atlas.TexWidth, rect.x, rect.y, rect.width, rect.height);
+    }
+    return changed.empty() ? FontUpdate::Unchanged : FontUpdate::Changed;
 }
 
 // SDL reports window-system units; the toolkit works in points.
@@ -157,6 +169,7 @@ void Session::draw_frame() {
     convert_to_points(metrics);
     // The pointer and buttons as the events of this frame left them, not as they are now.
     input_.feed(ImGui::GetIO());
+    glyphs_.next_frame();
     ImGui::NewFrame();
 
     ui::UiContext context{textures_, glyphs_,       fonts_.monospace, fonts_.pixel_scale,
@@ -244,7 +257,7 @@ int run_loop(Session& session, SDL_Window* window) {
         switch (session.update_fonts()) {
             case Session::FontUpdate::Unchanged:
                 break;
-            case Session::FontUpdate::Rebuilt:
+            case Session::FontUpdate::Changed:
                 session.repaint();
                 frames_due = std::max(frames_due, 2);  // show the new glyphs, then settle
                 break;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/bidi.h"
+#include "ui/emoji_sequence.h"
 #include "ui/visible_chars.h"
 
 namespace zintara::ui {
@@ -17,6 +18,8 @@ bool is_blank_or_control(char32_t c) { return is_blank(c) || control_stand_in(c)
 
 // The line in drawing order. A control character takes part in the ordering as a neutral
 // placeholder, which its stand-in then replaces, so an escape keeps its own reading order.
+// Other invisible characters are dropped, but not the joiners and selectors of an emoji
+// sequence: a colour font draws the whole sequence as one picture.
 void append_visual_line(std::string& out, std::u32string logical) {
     constexpr char32_t kPlaceholder = 0xFFFC;  // object replacement: neutral in either direction
     std::vector<std::optional<std::u32string>> stand_ins(logical.size());
@@ -26,13 +29,18 @@ void append_visual_line(std::string& out, std::u32string logical) {
     }
     std::vector<int> origin;
     const std::u32string visual = visual_line(logical, &origin);
-    for (size_t i = 0; i < visual.size(); ++i) {
-        const auto& stand_in = stand_ins[static_cast<size_t>(origin[i])];
-        if (stand_in) {
-            append_utf8(out, *stand_in);
-        } else if (!is_invisible_format(visual[i])) {
-            append_utf8(out, visual[i]);
+    size_t at = 0;
+    while (at < visual.size()) {
+        const size_t length = emoji_sequence_length(visual, at);
+        for (size_t i = at; i < at + length; ++i) {
+            const auto& stand_in = stand_ins[static_cast<size_t>(origin[i])];
+            if (stand_in) {
+                append_utf8(out, *stand_in);
+            } else if (length > 1 || !is_invisible_format(visual[i])) {
+                append_utf8(out, visual[i]);
+            }
         }
+        at += length;
     }
 }
 

@@ -19,19 +19,19 @@ void record(UiContext& ui, WidgetKind kind, std::string_view text) {
 
 }  // namespace
 
-float text_width(std::string_view text) {
-    return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
+float text_width(UiContext& ui, std::string_view text) {
+    return ui.glyphs.width(text, ImGui::GetFont(), ImGui::GetFontSize());
 }
 
 void label(UiContext& ui, std::string_view text) {
-    const std::string shown = ui.glyphs.drawable(text);
+    const std::string shown = ui.glyphs.drawable(text, ImGui::GetFont());
     ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
     record(ui, WidgetKind::Label, text);
 }
 
 void mono_label(UiContext& ui, std::string_view text) {
-    const std::string shown = ui.glyphs.drawable(text);
     if (ui.monospace != nullptr) ImGui::PushFont(ui.monospace);
+    const std::string shown = ui.glyphs.drawable(text, ImGui::GetFont());
     ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
     if (ui.monospace != nullptr) ImGui::PopFont();
     record(ui, WidgetKind::MonoLabel, text);

@@ -8,8 +8,9 @@
 
 namespace zintara::ui {
 
-// The width of a text in the current font, in points.
-float text_width(std::string_view text);
+// The width of a text in the current font, in points, as drawn: the same whichever glyphs the
+// atlas holds at the moment.
+float text_width(UiContext& ui, std::string_view text);
 // A plain text label in the body font.
 void label(UiContext& ui, std::string_view text);
 // A text label in the monospace font.

@@ -7,35 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "fonts_fixture.h"
 #include "ui/utf8.h"
 
 namespace zintara::shell {
 namespace {
-
-// A toolkit context of its own per test, so atlases never leak between tests.
-class FontsTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        context_ = ImGui::CreateContext();
-        auto loaded = FontCatalog::load();
-        ASSERT_TRUE(loaded.ok()) << loaded.error().message;
-        catalog_ = std::make_unique<FontCatalog>(std::move(loaded.value()));
-    }
-    void TearDown() override { ImGui::DestroyContext(context_); }
-
-    ImFontAtlas& atlas() { return *ImGui::GetIO().Fonts; }
-
-    FontSet build(float pixel_scale) {
-        auto built = build_fonts(atlas(), *catalog_, glyphs_, pixel_scale);
-        EXPECT_TRUE(built.ok()) << built.error().message;
-        EXPECT_TRUE(atlas().IsBuilt());
-        return built.ok() ? std::move(built.value()) : FontSet{};
-    }
-
-    ImGuiContext* context_ = nullptr;
-    std::unique_ptr<FontCatalog> catalog_;
-    ui::GlyphSet glyphs_;
-};
 
 std::vector<char32_t> codepoints_of(std::string_view text) {
     std::vector<char32_t> out;
@@ -59,23 +35,21 @@ TEST_F(FontsTest, FamiliesAreRealOutlineFontFiles) {
         << "the monospace family resolved to the body font";
 }
 
-TEST_F(FontsTest, EveryShownScriptGetsRealGlyphsAfterARebuild) {
-    const std::string text = "Zintara àß Ελληνικά Кириллица 日本語 \xEF\xBF\xBD";
-    FontSet before = build(1.0f);
-    ASSERT_NE(before.body, nullptr);
-    // Only what was shown is in the atlas: these are not there yet.
-    EXPECT_EQ(before.body->FindGlyphNoFallback(U'日'), nullptr);
-    EXPECT_EQ(before.body->FindGlyphNoFallback(U'Ж'), nullptr);
+TEST_F(FontsTest, EveryShownScriptGetsRealGlyphsAfterTheFrameThatShowsIt) {
+    const std::string text = "Zintara àß Ελληνικά Кириллица 日本語 \xEF\xBF\xBD \xF0\xA0\x80\x8B";
+    FontSet set = build(1.0f);
+    ASSERT_NE(set.body, nullptr);
+    // Only the fixed set is in a new atlas: these are not there yet.
+    EXPECT_EQ(set.body->FindGlyphNoFallback(U'日'), nullptr);
+    EXPECT_EQ(set.body->FindGlyphNoFallback(U'Ж'), nullptr);
 
-    glyphs_.note(text);
-    ASSERT_TRUE(glyphs_.take_changed());
-    FontSet after = build(1.0f);
-    for (ImFont* font : {after.body, after.monospace}) {
+    for (ImFont* font : {set.body, set.monospace}) {
         ASSERT_NE(font, nullptr);
-        for (char32_t c : codepoints_of(text)) {
+        const std::string drawn = show(text, font);
+        for (char32_t c : codepoints_of(drawn)) {
             EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr)
                 << "U+" << std::hex << static_cast<unsigned>(c) << " in "
-                << (font == after.body ? "body" : "monospace");
+                << (font == set.body ? "body" : "monospace");
         }
     }
 }
@@ -92,9 +66,10 @@ TEST_F(FontsTest, CharacterNoFontHasIsSkippedAndDrawnAsReplacement) {
     const char32_t private_use = 0xE7FF;
     ASSERT_EQ(catalog_->body.face_for(private_use), -1);
     // Private-use characters are drawn under a lent code, like those beyond U+FFFF.
-    EXPECT_EQ(glyphs_.drawable("\xEE\x9F\xBF"), "\xEE\x80\x80");
     FontSet set = build(1.0f);
     ASSERT_NE(set.body, nullptr);
+    EXPECT_EQ(show("\xEE\x9F\xBF", set.body), "\xEE\x80\x80");
+    EXPECT_FALSE(cache_->holds(set.body, 0xE000));
     EXPECT_EQ(set.body->FindGlyphNoFallback(static_cast<ImWchar>(ui::GlyphSet::kFirstLentCode)),
               nullptr);
     EXPECT_EQ(set.body->FallbackChar, static_cast<ImWchar>(0xFFFD));
@@ -106,9 +81,9 @@ TEST_F(FontsTest, EmojiOnlyAColourFontHasIsDrawnInColourOnTheLine) {
     const char32_t melting_face = 0x1FAE0;
     ASSERT_FALSE(catalog_->body.all_faces_with(melting_face).empty()) << "no colour emoji font";
     ASSERT_EQ(catalog_->body.face_for(melting_face), -1) << "an outline font has it after all";
-    EXPECT_EQ(glyphs_.drawable("\xF0\x9F\xAB\xA0"), "\xEE\x80\x80");
     const FontSet set = build(2.0f);
     ASSERT_NE(set.body, nullptr);
+    EXPECT_EQ(show("\xF0\x9F\xAB\xA0", set.body), "\xEE\x80\x80");
 
     const ImFontGlyph* glyph =
         set.body->FindGlyphNoFallback(static_cast<ImWchar>(ui::GlyphSet::kFirstLentCode));

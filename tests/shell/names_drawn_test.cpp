@@ -11,6 +11,7 @@
 
 #include "app/my_app.h"
 #include "shell/fonts.h"
+#include "shell/glyph_cache.h"
 #include "support/headless_ui.h"
 #include "support/scripted_chooser.h"
 #include "support/temp_folder.h"
@@ -36,7 +37,8 @@ int darkest_pixel(const ImFontAtlas& atlas, const ImFontGlyph& glyph) {
     int darkest = 0;
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
-            darkest = std::max<int>(darkest, atlas.TexPixelsAlpha8[y * atlas.TexWidth + x]);
+            const unsigned pixel = atlas.TexPixelsRGBA32[y * atlas.TexWidth + x];
+            darkest = std::max<int>(darkest, static_cast<int>(pixel >> 24));
         }
     }
     return darkest;
@@ -54,10 +56,21 @@ TEST(NamesDrawn, RightToLeftAndAstralNamesUseRealGlyphsAndKeepTheirBytes) {
     script->answers = {a.str(), b.str()};
     MyApp app{testing::scripted_chooser(script)};
     testing::HeadlessUi ui;
+    // The window's fonts and glyph cache, as the shell keeps them.
+    auto catalog = shell::FontCatalog::load();
+    ASSERT_TRUE(catalog.ok()) << catalog.error().message;
+    shell::GlyphCache cache(catalog.value());
+    ui.glyphs.set_source(&cache);
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    auto fonts = cache.build(atlas, 1.0f);
+    ASSERT_TRUE(fonts.ok()) << fonts.error().message;
+    const ImFont& body = *fonts.value().body;
     ui.frame(app);
     ASSERT_TRUE(ui.click(app, "Open folder A"));
     ASSERT_TRUE(ui.click(app, "Open folder B"));
     ASSERT_TRUE(ui.click(app, "Find matching files"));
+    ui.frame(app);
+    cache.update(ui.glyphs, atlas);
     ui.frame(app);
 
     // The list holds the names as stored, in byte order.
@@ -68,21 +81,14 @@ TEST(NamesDrawn, RightToLeftAndAstralNamesUseRealGlyphsAndKeepTheirBytes) {
     EXPECT_EQ(listed, sorted);
 
     // Emoji, and two Extension B ideographs in one name.
-    const size_t lent_by_the_frame = ui.glyphs.lent().size();
+    const size_t lent_by_the_frame = ui.glyphs.lent_count();
     EXPECT_EQ(lent_by_the_frame, 3u);
-
-    auto catalog = shell::FontCatalog::load();
-    ASSERT_TRUE(catalog.ok()) << catalog.error().message;
-    ImFontAtlas atlas;
-    auto fonts = shell::build_fonts(atlas, catalog.value(), ui.glyphs, 1.0f);
-    ASSERT_TRUE(fonts.ok()) << fonts.error().message;
-    const ImFont& body = *fonts.value().body;
 
     for (const auto& name : names) {
         const std::string shown = ui::display_text(name);
         ASSERT_TRUE(ui.find(shown)) << "no row drawn for " << name;
         // What the label handed the toolkit: the same lent codes as in the frame.
-        const std::string drawn = ui.glyphs.drawable(shown);
+        const std::string drawn = ui.glyphs.drawable(shown, &body);
         ui::for_each_codepoint(drawn, [&](char32_t c) {
             const ImFontGlyph* glyph = body.FindGlyphNoFallback(static_cast<ImWchar>(c));
             ASSERT_NE(glyph, nullptr)
@@ -96,7 +102,7 @@ TEST(NamesDrawn, RightToLeftAndAstralNamesUseRealGlyphsAndKeepTheirBytes) {
             EXPECT_LE(glyph->Y1, body.FontSize + 2.0f) << name;
         });
     }
-    EXPECT_EQ(ui.glyphs.lent().size(), lent_by_the_frame) << "the rows drew other codes";
+    EXPECT_EQ(ui.glyphs.lent_count(), lent_by_the_frame) << "the rows drew other codes";
 
     // Removing a copy goes by the stored bytes, not by what is shown.
     ASSERT_TRUE(ui.click(app, "Remove from B", 2));  // the third name in byte order: Arabic

@@ -53,6 +53,7 @@ const ui::FrameRecorder& HeadlessUi::run_update(shell::App& app) {
     context.room = room;
     if (room != nullptr) room->collect();
     frame_info_ = shell::Frame{frame_number_++};
+    glyphs.next_frame();
     ImGui::NewFrame();
     app.update(context, frame_info_);
     ImGui::Render();

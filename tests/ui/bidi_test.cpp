@@ -66,7 +66,16 @@ TEST(Bidi, DisplayTextDrawsEachLineInVisualOrderAndDropsInvisibleMarks) {
          "a\xE2\x80\x8F"
          "b",
          "ab"},
-        {"emoji presentation selector", "\xE2\x9D\xA4\xEF\xB8\x8F.png", "\xE2\x9D\xA4.png"},
+        // The joiners and selectors of an emoji sequence stay: a colour font draws it as one.
+        {"emoji presentation selector", "\xE2\x9D\xA4\xEF\xB8\x8F.png",
+         "\xE2\x9D\xA4\xEF\xB8\x8F.png"},
+        {"family joined by zero-width joiners", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA7 x",
+         "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA7 x"},
+        {"selector after a letter", "a\xEF\xB8\x8F", "a"},
+        {"joiner between letters",
+         "a\xE2\x80\x8D"
+         "b",
+         "ab"},
         {"each line its own paragraph", "\xD7\x90\xD7\x91\nab",
          "\xD7\x91\xD7\x90\xE2\x90\x8A"
          "ab"},
