@@ -7,6 +7,7 @@
 
 #include "background/work_room.h"
 #include "compare/verdict_summary.h"
+#include "ui/elide.h"
 #include "ui/widgets.h"
 
 namespace zintara {
@@ -35,7 +36,18 @@ void verdict_summary(ui::UiContext& ui, MyApp& app) {
     const std::string text = summary_text(summary);
     if (text.empty()) return;
     ImGui::SameLine();
-    ui::label(ui, "\u00b7 " + text);
+    // Shortened to the room the row has left, so a narrow window does not scroll sideways for
+    // it; the whole text shows on hover.
+    const std::string whole = "\u00b7 " + text;
+    const std::string shown =
+        ui::elide_middle(whole, ImGui::GetContentRegionAvail().x, 1.0f,
+                         [&ui](std::string_view part) { return ui::text_width(ui, part); });
+    ui::label(ui, shown);
+    if (shown != whole && ImGui::IsItemHovered()) {
+        ImGui::BeginTooltip();
+        ui::label(ui, whole);
+        ImGui::EndTooltip();
+    }
     if (summary.not_compared == 0) return;
     ImGui::SameLine();
     if (ui::button(ui, "Why not compared?")) {
