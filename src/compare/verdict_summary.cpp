@@ -15,20 +15,25 @@ std::string rate_text(double bytes_per_second) {
 
 }  // namespace
 
+// Strings are built by appending: GCC 12 at -O3 warns falsely about chains of operator+.
 std::string summary_text(const ComparisonSummary& summary) {
     if (summary.total == 0) return {};
     std::string text;
     if (summary.running()) {
-        text = "comparing " + std::to_string(summary.judged()) + " of " +
-               std::to_string(summary.total);
-        if (summary.bytes_per_second > 0.0) text += ", " + rate_text(summary.bytes_per_second);
+        text.append("comparing ").append(std::to_string(summary.judged()));
+        text.append(" of ").append(std::to_string(summary.total));
+        if (summary.bytes_per_second > 0.0) {
+            text.append(", ").append(rate_text(summary.bytes_per_second));
+        }
     } else {
-        text = std::to_string(summary.identical) + " identical, " +
-               std::to_string(summary.different) + " different";
+        text.append(std::to_string(summary.identical)).append(" identical, ");
+        text.append(std::to_string(summary.different)).append(" different");
     }
-    if (summary.same_file > 0) text += ", " + std::to_string(summary.same_file) + " same file";
+    if (summary.same_file > 0) {
+        text.append(", ").append(std::to_string(summary.same_file)).append(" same file");
+    }
     if (summary.not_compared > 0) {
-        text += ", " + std::to_string(summary.not_compared) + " not compared";
+        text.append(", ").append(std::to_string(summary.not_compared)).append(" not compared");
     }
     return text;
 }
@@ -37,7 +42,8 @@ std::string verdict_cell_text(const Judgement* judgement, std::optional<double> 
     if (judgement != nullptr) return std::string(verdict_text(judgement->verdict));
     std::string text(verdict_text(Verdict::Comparing));
     if (progress) {
-        text += " " + std::to_string(static_cast<int>(std::floor(*progress * 100.0))) + " %";
+        const int percent = static_cast<int>(std::floor(*progress * 100.0));
+        text.append(" ").append(std::to_string(percent)).append(" %");
     }
     return text;
 }
