@@ -31,7 +31,8 @@ void write_file(const std::filesystem::path& path, const std::string& bytes) {
 class VerdictsTest : public ::testing::Test {
   protected:
     void SetUp() override { ui.room = &room; }
-    void search() {
+    // Chooses both folders and presses "Find matching files"; the search then runs.
+    void start_search() {
         script->answers.push_back(a.str());
         script->answers.push_back(b.str());
         ui.frame(app);
@@ -40,6 +41,10 @@ class VerdictsTest : public ::testing::Test {
         ASSERT_TRUE(ui.click(app, "Open folder B"));
         ui.frame(app);
         ASSERT_TRUE(ui.click(app, "Find matching files"));
+    }
+    // The search, then every verdict, as the window shows them once all is done.
+    void search() {
+        start_search();
         ui.finish_background_work(app);
         ui.frame(app);
     }
@@ -97,14 +102,7 @@ TEST_F(VerdictsTest, WhileComparingTheRowsSayComparingAndTheSummaryCounts) {
         write_file(a / name, "x");
         write_file(b / name, "x");
     }
-    script->answers.push_back(a.str());
-    script->answers.push_back(b.str());
-    ui.frame(app);
-    ASSERT_TRUE(ui.click(app, "Open folder A"));
-    ui.frame(app);
-    ASSERT_TRUE(ui.click(app, "Open folder B"));
-    ui.frame(app);
-    ASSERT_TRUE(ui.click(app, "Find matching files"));
+    start_search();
     // The search's result arrives: the list shows before any verdict has.
     ASSERT_TRUE(room.wait_until_idle(std::chrono::seconds(5)));
     ui.frame(app);
