@@ -140,7 +140,9 @@ TEST_F(FontsTest, EmojiSequencesBecomeOneLentCodeAndOneColourGlyph) {
         U"\u2764\uFE0F",                                // red heart, emoji style
     };
     for (const std::u32string& sequence : sequences) {
-        const std::string name = "a" + utf8_of(sequence) + "b";
+        // Appended, not added: GCC 12 at -O3 warns falsely about "a" + string.
+        std::string name("a");
+        name.append(utf8_of(sequence)).append("b");
         const std::vector<ImWchar> codes = codes_of(show(name, body));
         ASSERT_EQ(codes.size(), 3u) << utf8_of(sequence);
         const ImWchar code = codes[1];
