@@ -105,6 +105,11 @@ void WorkRoom::collect() {
     }
 }
 
+uint64_t WorkRoom::jobs_submitted() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->next_sequence;
+}
+
 bool WorkRoom::busy() const {
     std::lock_guard lock(state_->mutex);
     return !state_->queue.empty() || !state_->running.empty();

@@ -5,6 +5,7 @@
 // state and nothing the window draws waits on a job.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stop_token>
@@ -43,6 +44,8 @@ class WorkRoom {
     void collect();
     // Any job queued or running.
     bool busy() const;
+    // How many jobs were ever queued: a frame that changed it asked for more work.
+    uint64_t jobs_submitted() const;
     // For jobs that read much: a call that returns once no Priority::Visible job runs (or at
     // once when stopped), so what the user is looking at gets the disk and the cores first.
     // It holds the room's state itself and may be called from any worker.

@@ -64,7 +64,11 @@ RowLayout row_layout(const ColumnWidths& widths, float window_width, float name_
     const ImGuiStyle& style = ImGui::GetStyle();
     const float gap = style.ItemSpacing.x;
     RowLayout layout;
-    layout.name_width = std::min(widths.name, std::max(0.0f, window_width * name_share));
+    // The verdict column comes out of the name's share, so the buttons stay where they were;
+    // in a narrow window names keep at least 60 % of their share.
+    const float share = std::max(0.0f, window_width * name_share);
+    const float verdict_room = widths.verdict > 0.0f ? widths.verdict + gap + 10.0f : 0.0f;
+    layout.name_width = std::min(widths.name, std::max(share - verdict_room, 0.6f * share));
     // 10 points between the name, its verdict and its side lines, besides the usual gap.
     layout.verdict_x = layout.name_width + gap + 10.0f;
     layout.label_x = layout.verdict_x;

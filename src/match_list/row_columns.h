@@ -69,7 +69,8 @@ struct RowLayout {
     float button_x = 0.0f;
 };
 
-// The name column is as wide as the longest name, but at most `name_share` of `window_width`.
+// The name column is as wide as the longest name, but the name and the verdict column together
+// take at most `name_share` of `window_width`.
 RowLayout row_layout(const ColumnWidths& widths, float window_width, float name_share = 0.45f);
 
 }  // namespace zintara

@@ -138,7 +138,7 @@ TEST_F(WideWindow, AShortenedNameShowsInFullAboveThePreview) {
 }
 
 TEST_F(WideWindow, ColumnsFollowTheListAfterARemovalAndANewSearch) {
-    search_shared({"short.png", "a-rather-longer-name-than-the-other.png"});
+    search_shared({"short.png", "a-longer-name.png"});
     const float wide = ui.find("A:")->min.x;
     ASSERT_TRUE(ui.click(app, "Remove from A"));  // the long name sorts first
     ui.frame(app);
@@ -146,8 +146,8 @@ TEST_F(WideWindow, ColumnsFollowTheListAfterARemovalAndANewSearch) {
     EXPECT_LT(narrow, wide);
 
     // A new search with as many pairs (one) but a longer name widens the column again.
-    b.write("an-even-much-longer-name-than-any-before-it.png", 1);
-    a.write("an-even-much-longer-name-than-any-before-it.png", 1);
+    b.write("an-even-longer-name.png", 1);
+    a.write("an-even-longer-name.png", 1);
     std::filesystem::remove(b / "short.png");
     ASSERT_TRUE(ui.click(app, "Find matching files"));
     ui.frame(app);

@@ -63,10 +63,18 @@ const ui::FrameRecorder& HeadlessUi::run_update(shell::App& app) {
 
 void HeadlessUi::finish_background_work(shell::App& app) {
     using namespace std::chrono_literals;
-    do {
-        if (room != nullptr) room->wait_until_idle(10s);
+    if (room == nullptr) {
         frame(app);
-    } while (room != nullptr && room->busy());
+        return;
+    }
+    // Each frame collects every result finished before it; it is the last one needed once it
+    // asked the room for nothing new (jobs it queued may finish before anyone looks).
+    for (;;) {
+        room->wait_until_idle(10s);
+        const uint64_t submitted = room->jobs_submitted();
+        frame(app);
+        if (room->jobs_submitted() == submitted) return;
+    }
 }
 
 std::vector<std::string> HeadlessUi::texts() const {
