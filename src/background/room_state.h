@@ -34,6 +34,7 @@ struct RoomState {
     // Queued jobs by (priority, sequence): the first starts next.
     std::map<std::pair<Priority, uint64_t>, std::shared_ptr<JobBase>> queue;
     std::set<std::shared_ptr<JobBase>> running;
+    int active = 0;  // jobs taken by a worker that has not yet let go of them
     // Jobs of Priority::Visible running now: other work that reads much steps aside meanwhile.
     int visible_running = 0;
     std::condition_variable_any visible_done;

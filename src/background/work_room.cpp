@@ -17,6 +17,7 @@ void work(const std::shared_ptr<RoomState>& state, size_t index) {
         std::shared_ptr<JobBase> job = std::move(first->second);
         state->queue.erase(first);
         state->running.insert(job);
+        ++state->active;
         const bool visible = job->priority == Priority::Visible;
         if (visible) ++state->visible_running;
         lock.unlock();
@@ -34,13 +35,15 @@ void work(const std::shared_ptr<RoomState>& state, size_t index) {
                 lock.lock();
             }
         }
-        // Idle only once the window was woken, so whoever sees the room idle sees it woken.
         state->running.erase(job);
-        state->changed.notify_all();
         // A cancelled job's result is let go here, on the worker, outside the lock.
         lock.unlock();
         job.reset();
         lock.lock();
+        // Idle only once the window was woken and the worker let go of the job, so whoever sees
+        // the room idle sees it woken and a cancelled result gone.
+        --state->active;
+        state->changed.notify_all();
     }
     state->worker_left[index] = true;
     state->changed.notify_all();
@@ -112,13 +115,13 @@ uint64_t WorkRoom::jobs_submitted() const {
 
 bool WorkRoom::busy() const {
     std::lock_guard lock(state_->mutex);
-    return !state_->queue.empty() || !state_->running.empty();
+    return !state_->queue.empty() || state_->active > 0;
 }
 
 bool WorkRoom::wait_until_idle(std::chrono::milliseconds limit) const {
     std::unique_lock lock(state_->mutex);
-    return state_->changed.wait_for(
-        lock, limit, [&] { return state_->queue.empty() && state_->running.empty(); });
+    return state_->changed.wait_for(lock, limit,
+                                    [&] { return state_->queue.empty() && state_->active == 0; });
 }
 
 void WorkRoom::close() {
