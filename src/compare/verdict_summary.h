@@ -16,7 +16,8 @@ std::string summary_text(const ComparisonSummary& summary);
 // A row's verdict: its word, or "comparing…" with how far a large pair has been read.
 std::string verdict_cell_text(const Judgement* judgement, std::optional<double> progress);
 
-// The widest text verdict_cell_text gives, for a column that never changes width.
-inline constexpr const char* kWidestVerdictText = "comparing\xe2\x80\xa6 100 %";
+// The widest verdict, for a column that never changes width. The share read of a large pair
+// ("comparing… 37 %") may reach a little into the gap after the column.
+inline constexpr const char* kWidestVerdictText = "not compared";
 
 }  // namespace zintara

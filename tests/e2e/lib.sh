@@ -173,7 +173,13 @@ click() { xdotool mousemove --window "$WID" "$1" "$2" click 1; }
 choose_folder() {
     local path=${3%/}
     click "$1" "$2"
-    wait_for 10 has_visible_window '^Select Folder$' || fail "the folder chooser did not open"
+    # Seen at scale 2 on a busy machine: the button drawn pressed, yet no chooser after 10 s.
+    # One more click then (a chooser already on its way would take it, not the window).
+    if ! wait_for 10 has_visible_window '^Select Folder$'; then
+        note "no chooser after 10 s: clicking again"
+        click "$1" "$2"
+        wait_for 15 has_visible_window '^Select Folder$' || fail "the folder chooser did not open"
+    fi
     local chooser
     chooser=$(visible_window '^Select Folder$')
     # On a busy machine a step can land before the chooser is ready for it: start over then.
