@@ -53,7 +53,6 @@ class Session {
     // `wake_event`: the SDL event type a finished background job pushes to wake the window.
     Session(GlWindow& window, FontCatalog& catalog, App& app, Uint32 wake_event)
         : window_(window),
-          catalog_(catalog),
           app_(app),
           input_(window.window_units_per_point()),
           glyph_cache_(catalog),
@@ -89,7 +88,6 @@ class Session {
     void convert_to_points(const WindowMetrics& metrics);
 
     GlWindow& window_;
-    FontCatalog& catalog_;
     App& app_;
     InputFeed input_;
     GlTextureRegistry textures_;
