@@ -57,7 +57,8 @@ class Remover {
           folder_a_(plan.path_a),
           folder_b_(plan.path_b),
           a_{"folder A", plan.path_a, plan.folder_a, folder_a_},
-          b_{"folder B", plan.path_b, plan.folder_b, folder_b_} {}
+          b_{"folder B", plan.path_b, plan.folder_b, folder_b_},
+          folder_problem_(folder_problem()) {}
 
     void remove(const IdenticalPair& pair) {
         const bool from_a = plan_.side == RemovalSide::A;
@@ -69,7 +70,7 @@ class Remover {
                  "Failed to delete file: " + pair.name + " from " + side.label + ": " + why});
         };
 
-        if (const auto problem = folder_problem()) return skip(SkipReason::FolderChanged, *problem);
+        if (folder_problem_) return skip(SkipReason::FolderChanged, *folder_problem_);
 
         struct stat entry {};
         const Look own = look(side, pair.name, from_a ? pair.entry_a : pair.entry_b,
@@ -104,9 +105,9 @@ class Remover {
     }
 
   private:
-    // Why the folders cannot be trusted to be the searched ones, if they cannot. The open
-    // folders are what the removal acts on; their texts must still lead there too, as for a
-    // single removal.
+    // Why the folders cannot be trusted to be the searched ones, if they cannot. Asked once:
+    // every removal then acts through the folders opened here, so a folder path swapped
+    // meanwhile for a link leads nothing elsewhere.
     std::optional<std::string> folder_problem() const {
         if (plan_.folder_a == plan_.folder_b) {
             return "folder A and folder B are the same folder; this is the only copy";
@@ -129,6 +130,7 @@ class Remover {
     OpenFolder folder_b_;
     HeldSide a_;
     HeldSide b_;
+    std::optional<std::string> folder_problem_;
 };
 
 }  // namespace
