@@ -33,8 +33,7 @@ void Comparison::start(const std::vector<File>& files, ComparedFolders folders) 
     pairs_.reserve(files.size());
     for (const File& file : files) {
         index_.emplace(file.name, pairs_.size());
-        pairs_.push_back(
-            Pair{file.name, file.entry_a, file.entry_b, State::Waiting, false, {}, {}, {}});
+        pairs_.push_back(Pair{file.name, file.entry_a, file.entry_b, State::Waiting, false, {}});
     }
     counts_.total = pairs_.size();
     rate_since_ = std::chrono::steady_clock::now();
@@ -47,6 +46,7 @@ void Comparison::clear() {
     reasons_.clear();
     in_view_.clear();
     counts_ = {};
+    judged_again_for_.clear();
     next_in_order_ = 0;
     bytes_done_ = 0;
     rate_bytes_ = 0;
@@ -253,12 +253,12 @@ void Comparison::seen(const std::string& name, const std::optional<FileState>& a
                                 const std::optional<FileState>& acted_on) {
         return look && *look != made_for && look != acted_on;
     };
-    if (!contradicts(a, judgement.a, pair.judged_again_for_a) &&
-        !contradicts(b, judgement.b, pair.judged_again_for_b)) {
+    const auto acted = judged_again_for_.find(found->second);
+    const Looked acted_on = acted != judged_again_for_.end() ? acted->second : Looked{};
+    if (!contradicts(a, judgement.a, acted_on.a) && !contradicts(b, judgement.b, acted_on.b)) {
         return;
     }
-    pair.judged_again_for_a = a;
-    pair.judged_again_for_b = b;
+    judged_again_for_[found->second] = Looked{a, b};
     judge_again(name);
 }
 

@@ -99,9 +99,11 @@ class Comparison {
         State state = State::Waiting;
         bool again = false;  // seen changed while being read: judge once more
         std::optional<Judgement> judgement;
-        // The states a look last had this pair judged again for.
-        std::optional<FileState> judged_again_for_a;
-        std::optional<FileState> judged_again_for_b;
+    };
+    // The states a look (the preview's) had a pair judged again for.
+    struct Looked {
+        std::optional<FileState> a;
+        std::optional<FileState> b;
     };
     // A pair as a job gets it: copies, so the job holds nothing of the window's.
     struct Listed {
@@ -138,6 +140,8 @@ class Comparison {
     std::vector<std::string> reasons_;
     std::vector<std::string> in_view_;
     ComparisonSummary counts_;  // without the rate
+    // By pair index; few pairs are ever looked at, so they are kept apart from `pairs_`.
+    std::unordered_map<size_t, Looked> judged_again_for_;
     // Bytes read by finished jobs, and the reading rate over the last second or so.
     uint64_t bytes_done_ = 0;
     uint64_t rate_bytes_ = 0;
