@@ -6,21 +6,25 @@
 // Usage: bench_compare [pairs] [runs]   (defaults: 1000 pairs of 1-1.8 MB, 5 runs)
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "background/work_room.h"
 #include "bench_util.h"
 #include "compare/compare_pair.h"
+#include "compare/comparison.h"
 #include "matching/find_matching.h"
 #include "support/temp_folder.h"
 
@@ -118,6 +122,26 @@ bool plain_same(const std::string& path_a, const std::string& path_b, std::vecto
     return same;
 }
 
+// Wakes the loop below when a job of the room finished, as the window is woken for a frame.
+class Wakeups {
+  public:
+    void wake() {
+        const std::lock_guard lock(mutex_);
+        ++count_;
+        woken_.notify_one();
+    }
+    void wait() {
+        std::unique_lock lock(mutex_);
+        woken_.wait(lock, [this] { return count_ > 0; });
+        count_ = 0;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable woken_;
+    int count_ = 0;
+};
+
 struct Timing {
     double wall = 0;
     double cpu = 0;
@@ -209,7 +233,23 @@ int main(int argc, char** argv) {
             ++verdicts[static_cast<size_t>(judgement ? judgement->verdict : Verdict::Comparing)];
         }
     };
-    const std::vector<Timing> timed = time_jobs(runs, {floor, plain, ours});
+    // The whole list as the window has it judged: batches on the work room's workers, a frame
+    // (collect, step) whenever a job finished.
+    Wakeups wakeups;
+    zintara::background::WorkRoom room([&wakeups] { wakeups.wake(); });
+    zintara::ComparisonSummary room_summary;
+    const auto on_room = [&] {
+        zintara::Comparison comparison;
+        comparison.start(files, zintara::ComparedFolders{a, b, searched.a, searched.b});
+        comparison.step(&room, {});
+        while (comparison.summary().running()) {
+            wakeups.wait();
+            room.collect();
+            comparison.step(&room, {});
+        }
+        room_summary = comparison.summary();
+    };
+    const std::vector<Timing> timed = time_jobs(runs, {floor, plain, ours, on_room});
 
     double bytes = 0;
     for (const auto& path : paths) {
@@ -226,6 +266,7 @@ int main(int argc, char** argv) {
     row("read every byte once (floor)", timed[0]);
     row("plain C pair compare, one thread", timed[1]);
     row("compare_pair, one thread", timed[2]);
+    row("Comparison on the work room (as the window)", timed[3]);
     const Timing jdupes = time_jdupes(a, b);
     if (jdupes.wall >= 0) {
         row("jdupes -q (peer)", jdupes);
@@ -239,5 +280,10 @@ int main(int argc, char** argv) {
         verdicts[static_cast<size_t>(Verdict::Different)],
         verdicts[static_cast<size_t>(Verdict::SameFile)],
         verdicts[static_cast<size_t>(Verdict::NotCompared)], plain_identical);
-    return verdicts[static_cast<size_t>(Verdict::Identical)] == plain_identical ? 0 : 1;
+    std::printf("on the work room: %zu identical, %zu different, %zu not compared\n",
+                room_summary.identical, room_summary.different, room_summary.not_compared);
+    const bool agree = verdicts[static_cast<size_t>(Verdict::Identical)] == plain_identical &&
+                       room_summary.identical == static_cast<size_t>(plain_identical) &&
+                       room_summary.judged() == files.size() && room_summary.not_compared == 0;
+    return agree ? 0 : 1;
 }

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "compare/file_state.h"
 #include "compare/verdict.h"
 #include "matching/entry_identity.h"
+#include "matching/file_state.h"
 #include "matching/open_folder.h"
 
 namespace zintara {

@@ -35,6 +35,7 @@ void Comparison::start(const std::vector<File>& files, ComparedFolders folders) 
         index_.emplace(file.name, pairs_.size());
         pairs_.push_back(Pair{file.name, file.entry_a, file.entry_b, State::Waiting, false, {}});
     }
+    counts_.total = pairs_.size();
     rate_since_ = std::chrono::steady_clock::now();
 }
 
@@ -44,6 +45,8 @@ void Comparison::clear() {
     index_.clear();
     reasons_.clear();
     in_view_.clear();
+    counts_ = {};
+    judged_again_for_.clear();
     next_in_order_ = 0;
     bytes_done_ = 0;
     rate_bytes_ = 0;
@@ -106,8 +109,7 @@ void Comparison::take(const Batch& batch, std::optional<Verdicts> verdicts,
                 std::cerr << "Not compared: " << line << '\n';
                 reasons_.push_back(line);
             }
-            pair.judgement = std::move(judgement);
-            pair.state = State::Judged;
+            set_state(pair, State::Judged, std::move(judgement));
         }
     }
     for (const size_t index : batch.members) {
@@ -115,8 +117,7 @@ void Comparison::take(const Batch& batch, std::optional<Verdicts> verdicts,
         if (pair.state != State::Reading) continue;
         if (failure && !pair.again) {
             // The job itself failed (out of memory, say): say so rather than wait for ever.
-            pair.judgement = Judgement{Verdict::NotCompared, *failure, {}, {}};
-            pair.state = State::Judged;
+            set_state(pair, State::Judged, Judgement{Verdict::NotCompared, *failure, {}, {}});
             reasons_.push_back(pair.name + ": " + *failure);
             continue;
         }
@@ -228,8 +229,7 @@ void Comparison::judge_again(const std::string& name) {
     if (pair.state == State::Reading) {
         pair.again = true;
     } else if (pair.state == State::Judged) {
-        pair.judgement.reset();
-        pair.state = State::Waiting;
+        set_state(pair, State::Waiting);
         next_in_order_ = std::min(next_in_order_, found->second);
     }
 }
@@ -237,33 +237,56 @@ void Comparison::judge_again(const std::string& name) {
 void Comparison::removed(const std::string& name) {
     const auto found = index_.find(name);
     if (found == index_.end()) return;
+    set_state(pairs_[found->second], State::Removed);
+}
+
+void Comparison::seen(const std::string& name, const std::optional<FileState>& a,
+                      const std::optional<FileState>& b) {
+    const auto found = index_.find(name);
+    if (found == index_.end()) return;
     Pair& pair = pairs_[found->second];
-    pair.state = State::Removed;
-    pair.judgement.reset();
+    if (pair.state != State::Judged || !pair.judgement) return;  // a verdict is on its way
+    const Judgement& judgement = *pair.judgement;
+    // Made for no state of the files: nothing a look could contradict.
+    if (judgement.verdict == Verdict::NotCompared) return;
+    const auto contradicts = [](const std::optional<FileState>& look, const FileState& made_for,
+                                const std::optional<FileState>& acted_on) {
+        return look && *look != made_for && look != acted_on;
+    };
+    const auto acted = judged_again_for_.find(found->second);
+    const Looked acted_on = acted != judged_again_for_.end() ? acted->second : Looked{};
+    if (!contradicts(a, judgement.a, acted_on.a) && !contradicts(b, judgement.b, acted_on.b)) {
+        return;
+    }
+    judged_again_for_[found->second] = Looked{a, b};
+    judge_again(name);
+}
+
+size_t& Comparison::count_of(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::Identical:
+            return counts_.identical;
+        case Verdict::Different:
+            return counts_.different;
+        case Verdict::SameFile:
+            return counts_.same_file;
+        case Verdict::NotCompared:
+        case Verdict::Comparing:
+            break;
+    }
+    return counts_.not_compared;
+}
+
+void Comparison::set_state(Pair& pair, State state, std::optional<Judgement> judgement) {
+    if (pair.state == State::Judged && pair.judgement) --count_of(pair.judgement->verdict);
+    if (pair.state != State::Removed && state == State::Removed) --counts_.total;
+    pair.state = state;
+    pair.judgement = std::move(judgement);
+    if (pair.state == State::Judged && pair.judgement) ++count_of(pair.judgement->verdict);
 }
 
 ComparisonSummary Comparison::summary() const {
-    ComparisonSummary summary;
-    for (const Pair& pair : pairs_) {
-        if (pair.state == State::Removed) continue;
-        ++summary.total;
-        if (pair.state != State::Judged || !pair.judgement) continue;
-        switch (pair.judgement->verdict) {
-            case Verdict::Identical:
-                ++summary.identical;
-                break;
-            case Verdict::Different:
-                ++summary.different;
-                break;
-            case Verdict::SameFile:
-                ++summary.same_file;
-                break;
-            case Verdict::NotCompared:
-            case Verdict::Comparing:
-                ++summary.not_compared;
-                break;
-        }
-    }
+    ComparisonSummary summary = counts_;
     summary.bytes_per_second = rate_;
     return summary;
 }

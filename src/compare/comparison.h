@@ -75,9 +75,16 @@ class Comparison {
     std::optional<double> progress(const std::string& name) const;
     // The pair's files were seen in another state than its verdict was made for: judge again.
     void judge_again(const std::string& name);
+    // The pair's files were looked at (by the preview) and found in these states; none for a
+    // side not looked at. A verdict made for other states no longer holds: it is dropped and
+    // the pair judged again. A verdict that came after the same look is left alone, so a
+    // look that can never agree with the comparison's (a link followed) cannot loop.
+    void seen(const std::string& name, const std::optional<FileState>& a,
+              const std::optional<FileState>& b);
     // The pair left the list.
     void removed(const std::string& name);
 
+    // Kept as verdicts come and go: costs nothing however long the list.
     ComparisonSummary summary() const;
     // "{name}: {reason}" for each pair not compared, in the order found.
     const std::vector<std::string>& reasons() const { return reasons_; }
@@ -92,6 +99,11 @@ class Comparison {
         State state = State::Waiting;
         bool again = false;  // seen changed while being read: judge once more
         std::optional<Judgement> judgement;
+    };
+    // The states a look (the preview's) had a pair judged again for.
+    struct Looked {
+        std::optional<FileState> a;
+        std::optional<FileState> b;
     };
     // A pair as a job gets it: copies, so the job holds nothing of the window's.
     struct Listed {
@@ -115,6 +127,9 @@ class Comparison {
     bool add_to_batch(size_t index, std::vector<size_t>& batch, uint64_t& bytes);
     std::vector<Listed> listed(const std::vector<size_t>& members) const;
     void measure_rate();
+    // Moves a pair to `state`, with `judgement` when judged, keeping the summary's counts.
+    void set_state(Pair& pair, State state, std::optional<Judgement> judgement = std::nullopt);
+    size_t& count_of(Verdict verdict);
 
     ComparisonLimits limits_;
     ComparedFolders folders_;
@@ -124,6 +139,9 @@ class Comparison {
     std::vector<Batch> batches_;
     std::vector<std::string> reasons_;
     std::vector<std::string> in_view_;
+    ComparisonSummary counts_;  // without the rate
+    // By pair index; few pairs are ever looked at, so they are kept apart from `pairs_`.
+    std::unordered_map<size_t, Looked> judged_again_for_;
     // Bytes read by finished jobs, and the reading rate over the last second or so.
     uint64_t bytes_done_ = 0;
     uint64_t rate_bytes_ = 0;

@@ -152,9 +152,11 @@ void match_row(ui::UiContext& ui, std::vector<File>& files, const MatchListFolde
         if (ui::display_hides_bytes(pair.name)) {
             ui::label(ui, "Bytes: " + ui::escaped_bytes(pair.name));
         }
-        show_preview(ui, full_path(folders.path_a, pair.name),
-                     full_path(folders.path_b, pair.name));
+        const PreviewSeen seen = show_preview(ui, full_path(folders.path_a, pair.name),
+                                              full_path(folders.path_b, pair.name));
         ImGui::EndTooltip();
+        // A copy written since its verdict was made shows here first: judge the pair again.
+        verdicts.seen(pair.name, seen.a, seen.b);
         prepare_ahead(ui, neighbour_paths(files, folders, pair.name));
     }
     if (verdicts.active()) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "compare/file_state.h"
+#include "matching/file_state.h"
 #include "matching/entry_identity.h"
 
 namespace zintara {

@@ -21,16 +21,7 @@ Error io_error(const char* what) {
     return Error{ErrorKind::Io, std::string(what) + ": " + std::strerror(errno)};
 }
 
-bool same_time(const timespec& a, const timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
 }  // namespace
-
-bool operator==(const FileIdentity& a, const FileIdentity& b) {
-    return a.device == b.device && a.inode == b.inode && a.size == b.size &&
-           same_time(a.modified, b.modified) && same_time(a.changed, b.changed);
-}
 
 image::Result<PictureFile> PictureFile::open(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -49,19 +40,14 @@ image::Result<PictureFile> PictureFile::open(const std::string& path) {
     return file;
 }
 
-std::optional<FileIdentity> PictureFile::identity_at(const std::string& path) {
+std::optional<FileState> PictureFile::identity_at(const std::string& path) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) return std::nullopt;
-    return identity_of(status);
-}
-
-FileIdentity PictureFile::identity_of(const struct stat& status) {
-    return FileIdentity{status.st_dev, status.st_ino, status.st_size, status.st_mtim,
-                        status.st_ctim};
+    return file_state(status);
 }
 
 PictureFile::PictureFile(int fd, const struct stat& status, std::optional<image::Format> format)
-    : fd_(fd), identity_(identity_of(status)), format_(format) {}
+    : fd_(fd), identity_(file_state(status)), format_(format) {}
 
 PictureFile::PictureFile(PictureFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), identity_(other.identity_), format_(other.format_) {}

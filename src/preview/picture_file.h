@@ -15,21 +15,9 @@
 #include "image_decoders/byte_source.h"
 #include "image_decoders/decoded_image.h"
 #include "image_decoders/file_type.h"
+#include "matching/file_state.h"
 
 namespace zintara {
-
-// What tells one state of a file from another: a rewrite in place changes the status-change
-// time even when it restores the size and the modification time, and a replacement by rename
-// changes the inode.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    timespec changed{};
-
-    friend bool operator==(const FileIdentity& a, const FileIdentity& b);
-};
 
 using FileBytes = image::SourceBytes;
 
@@ -39,14 +27,14 @@ class PictureFile final : public image::ByteSource {
     // the window or never end.
     static image::Result<PictureFile> open(const std::string& path);
     // The state of the file the path names now, without opening it; none when there is none.
-    static std::optional<FileIdentity> identity_at(const std::string& path);
+    static std::optional<FileState> identity_at(const std::string& path);
 
     PictureFile(PictureFile&& other) noexcept;
     PictureFile& operator=(PictureFile&&) = delete;
     PictureFile(const PictureFile&) = delete;
     ~PictureFile() override;
 
-    const FileIdentity& identity() const { return identity_; }
+    const FileState& identity() const { return identity_; }
     // The format the file's name gives, if any.
     std::optional<image::Format> format() const { return format_; }
 
@@ -60,11 +48,10 @@ class PictureFile final : public image::ByteSource {
     image::Result<size_t> read_at(uint64_t offset, uint8_t* out, size_t count) const override;
 
   private:
-    static FileIdentity identity_of(const struct stat& status);
     PictureFile(int fd, const struct stat& status, std::optional<image::Format> format);
 
     int fd_ = -1;
-    FileIdentity identity_;
+    FileState identity_;
     std::optional<image::Format> format_;
 };
 

@@ -20,7 +20,7 @@ void PreviewCache::use_settings(const PreviewSettings& settings) {
     used_ = 0;
 }
 
-std::shared_ptr<const PreparedSide> PreviewCache::find(const FileIdentity& identity,
+std::shared_ptr<const PreparedSide> PreviewCache::find(const FileState& identity,
                                                        image::Format format) {
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
         if (it->format == format && it->identity == identity) {
@@ -42,7 +42,7 @@ std::optional<PreviewCache::Kept> PreviewCache::find_at(const std::string& path,
     return std::nullopt;
 }
 
-std::shared_ptr<const PreparedSide> PreviewCache::store(const FileIdentity& identity,
+std::shared_ptr<const PreparedSide> PreviewCache::store(const FileState& identity,
                                                         image::Format format, PreparedSide side,
                                                         const std::string& path) {
     const size_t charge = side.pixels.pixels.capacity() + kEntryOverhead;

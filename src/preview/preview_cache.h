@@ -29,17 +29,17 @@ class PreviewCache {
     const PreviewSettings& settings() const { return settings_; }
 
     // The entry for this state of the file, now the most recently used; null if none.
-    std::shared_ptr<const PreparedSide> find(const FileIdentity& identity, image::Format format);
+    std::shared_ptr<const PreparedSide> find(const FileState& identity, image::Format format);
     // The entry last stored for a file at this path, whatever state the file is in now, now
     // the most recently used; none if none. Reads nothing from the file.
     struct Kept {
-        FileIdentity identity;
+        FileState identity;
         std::shared_ptr<const PreparedSide> side;
     };
     std::optional<Kept> find_at(const std::string& path, image::Format format);
     // Keeps `side`, prepared from the file at `path`, unless it alone exceeds the budget;
     // evicts the least recently used entries to make room. Returns it either way.
-    std::shared_ptr<const PreparedSide> store(const FileIdentity& identity, image::Format format,
+    std::shared_ptr<const PreparedSide> store(const FileState& identity, image::Format format,
                                               PreparedSide side, const std::string& path = {});
 
     // The previews being prepared in the background.
@@ -55,7 +55,7 @@ class PreviewCache {
 
   private:
     struct Entry {
-        FileIdentity identity;
+        FileState identity;
         image::Format format;
         std::shared_ptr<const PreparedSide> side;
         size_t charge;

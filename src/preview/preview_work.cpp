@@ -50,7 +50,7 @@ SideView view_of(const std::shared_ptr<const PreparedSide>& side) {
 
 }  // namespace
 
-FileLook look_at(const std::string& path, const std::optional<FileIdentity>& kept) {
+FileLook look_at(const std::string& path, const std::optional<FileState>& kept) {
     auto opened = PictureFile::open(path);
     if (!opened) return {};
     FileLook look;
@@ -121,9 +121,11 @@ void PreviewWork::take_look(background::WorkRoom& room, PreviewCache& cache,
     if (!slot.look.valid() || !slot.look.finished()) return;
     const std::shared_ptr<const FileLook> found = slot.look.take().value_or(nullptr);
     if (!found || !found->opened) {
+        slot.seen.reset();
         slot.shown = std::make_shared<const PreparedSide>();  // gone or unreadable
         return;
     }
+    slot.seen = found->identity;
     if (found->as_kept) return;
     slot.identity = found->identity;
     slot.shown = cache.find(*slot.identity, slot.format);
@@ -161,6 +163,7 @@ void PreviewWork::take_decode(background::WorkRoom& room, PreviewCache& cache,
     if (prepared->file_changed) {
         // Look again at what is there now.
         slot.identity.reset();
+        slot.seen.reset();
         slot.size.reset();
         look(room, path, slot);
         return;
@@ -192,6 +195,12 @@ void PreviewWork::ahead(background::WorkRoom& room, PreviewCache& cache,
     if (rest_.valid() && rest_.finished()) rested_ = rest_.take().value_or(false);
     if (!rested_) return;
     for (const std::string& path : paths) want(room, cache, path, Priority::Ahead);
+}
+
+std::optional<FileState> PreviewWork::seen(const std::string& path) const {
+    const auto found = slots_.find(path);
+    if (found == slots_.end()) return std::nullopt;
+    return found->second.seen;
 }
 
 bool PreviewWork::working() const {

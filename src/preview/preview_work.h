@@ -31,14 +31,14 @@ struct SideView {
 // What a look at a file found: its state, and the size its header gives.
 struct FileLook {
     bool opened = false;                      // false: it cannot be opened
-    FileIdentity identity;                    // with `opened`
+    FileState identity;                       // with `opened`
     bool as_kept = false;                     // the state the window keeps a preview of
     image::ImageSize size;                    // 0 x 0: kept, or no picture this program shows
     std::shared_ptr<const PictureFile> file;  // open for the decode that follows
 };
 
 // Opens the file and, unless it is in the state `kept`, reads the size its header gives.
-FileLook look_at(const std::string& path, const std::optional<FileIdentity>& kept);
+FileLook look_at(const std::string& path, const std::optional<FileState>& kept);
 
 class PreviewWork {
   public:
@@ -52,6 +52,10 @@ class PreviewWork {
     // Once a frame, after every row asked: stops the work no row asked for in this frame. A
     // decode nearly done is finished and kept instead.
     void settle(PreviewCache& cache);
+
+    // The state a look at the file at `path` found since it was last wanted, if one came back:
+    // what the file is now, as far as anyone watching the tooltip knows.
+    std::optional<FileState> seen(const std::string& path) const;
 
     // Files wanted or still being finished (for tests).
     size_t files_under_way() const { return slots_.size() + finishing_.size(); }
@@ -67,7 +71,8 @@ class PreviewWork {
         bool wanted = false;
         background::Priority priority = background::Priority::Visible;
         image::Format format{};
-        std::optional<FileIdentity> identity;
+        std::optional<FileState> identity;
+        std::optional<FileState> seen;  // found by this slot's own look, not kept from before
         std::optional<image::ImageSize> size;
         std::shared_ptr<const PreparedSide> shown;  // kept or delivered; null while under way
         background::Task<std::shared_ptr<const FileLook>> look;
@@ -75,7 +80,7 @@ class PreviewWork {
     };
     struct Finishing {
         std::string path;
-        FileIdentity identity;
+        FileState identity;
         image::Format format;
         background::Task<Prepared> decode;
     };

@@ -57,7 +57,7 @@ SideView measured(InlineSide& side) {
 SideView prepared(InlineSide& side, const std::string& path, PreviewCache& cache) {
     if (!side.needs_decode()) return view_of(side.kept);
     cache.count_decode();
-    const FileIdentity identity = side.file->identity();
+    const FileState identity = side.file->identity();
     const image::Format format = *side.file->format();
     return view_of(cache.store(identity, format, prepare_side(*side.file, cache.settings()), path));
 }
@@ -103,8 +103,8 @@ void between_sides(ui::UiContext& ui) {
 
 }  // namespace
 
-void show_preview(ui::UiContext& ui, const std::string& full_path_a,
-                  const std::string& full_path_b) {
+PreviewSeen show_preview(ui::UiContext& ui, const std::string& full_path_a,
+                         const std::string& full_path_b) {
     // Without a cache from the window, one that lasts this call: every frame decodes again.
     std::optional<PreviewCache> own_cache;
     PreviewCache& cache = ui.previews != nullptr ? *ui.previews : own_cache.emplace();
@@ -112,13 +112,17 @@ void show_preview(ui::UiContext& ui, const std::string& full_path_a,
 
     SideView a;
     SideView b;
+    PreviewSeen seen;
     if (ui.room != nullptr) {
         // Nothing here reads the files: the room's jobs do, and the pictures follow when ready.
         a = cache.work().want(*ui.room, cache, full_path_a, background::Priority::Visible);
         b = cache.work().want(*ui.room, cache, full_path_b, background::Priority::Visible);
+        seen = PreviewSeen{cache.work().seen(full_path_a), cache.work().seen(full_path_b)};
     } else {
         InlineSide side_a = open_side(full_path_a, cache);
         InlineSide side_b = open_side(full_path_b, cache);
+        if (side_a.file) seen.a = side_a.file->identity();
+        if (side_b.file) seen.b = side_b.file->identity();
         if (measuring_only()) {
             a = measured(side_a);
             b = measured(side_b);
@@ -133,6 +137,7 @@ void show_preview(ui::UiContext& ui, const std::string& full_path_a,
     lay_out(ui, full_path_a, a);
     between_sides(ui);
     lay_out(ui, full_path_b, b);
+    return seen;
 }
 
 void prepare_ahead(ui::UiContext& ui, const std::vector<std::string>& full_paths) {

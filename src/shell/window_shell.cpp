@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "shell/gl_window.h"
 #include "shell/glyph_cache.h"
 #include "shell/input_feed.h"
+#include "shell/widget_log.h"
 #include "shell/x11_window_loss.h"
 
 namespace zintara::shell {
@@ -101,6 +103,7 @@ class Session {
     bool repaint_due_ = true;
     uint64_t painted_ = 0;  // the fingerprint of what the window shows
     int redraw_after_ms_ = -1;
+    std::optional<WidgetLog> widget_log_ = WidgetLog::from_environment();  // tests only
     // Declared last: closing it (stopping every job) comes first when the window goes.
     background::WorkRoom room_;
 };
@@ -174,6 +177,7 @@ void Session::draw_frame() {
                           nullptr,   &focus_order_, &busy_cursor_};
     context.press_arrived = input_.left_press_arrived();
     context.room = &room_;
+    if (widget_log_) context.recorder = widget_log_->start_frame();
     // Jobs finished since the last frame hand over their results here, and only here.
     room_.collect();
     Frame frame{frame_number_++};
@@ -203,6 +207,7 @@ void Session::draw_frame() {
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     textures_.end_frame();  // released textures were still painted above
     SDL_GL_SwapWindow(window_.window());
+    if (widget_log_) widget_log_->painted(ImGui::GetIO().DisplayFramebufferScale.x);
 }
 
 // Waits for the next event: for as long as it takes, or at most `timeout_ms` when that is not

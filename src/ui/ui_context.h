@@ -25,7 +25,7 @@ struct UiContext {
     GlyphSet& glyphs;                   // characters the font atlas must hold
     ImFont* monospace = nullptr;        // null: the body font stands in
     float display_scale = 1.0f;         // pixels per point
-    FrameRecorder* recorder = nullptr;  // set by tests only
+    FrameRecorder* recorder = nullptr;  // tests only: headless, or the window's widget log
     FocusOrder* focus = nullptr;        // null: no Tab order, keys press nothing
     BusyIndicator* busy = nullptr;      // null: long work shows no wait pointer
     // When the pointer's last press reached the program, in toolkit time: earlier than the

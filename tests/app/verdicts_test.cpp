@@ -1,10 +1,12 @@
 // The comparison as the window shows it: a verdict in every row, in its own column after the
 // name, and their sum beside the count, all judged on the work room after the search.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -48,12 +50,15 @@ class VerdictsTest : public ::testing::Test {
         ui.finish_background_work(app);
         ui.frame(app);
     }
-    // Each row's name and the text right after it.
+    // Each row's name and the text right after it (a tooltip's in between left out).
     std::vector<std::pair<std::string, std::string>> rows() const {
         std::vector<std::pair<std::string, std::string>> out;
-        const auto& widgets = ui.last().widgets;
+        std::vector<ui::RecordedWidget> widgets;
+        for (const auto& widget : ui.last().widgets) {
+            if (!widget.in_tooltip) widgets.push_back(widget);
+        }
         for (size_t i = 0; i + 2 < widgets.size(); ++i) {
-            if (widgets[i + 2].text == "A:" && !widgets[i].in_tooltip) {
+            if (widgets[i + 2].text == "A:") {
                 out.emplace_back(widgets[i].text, widgets[i + 1].text);
             }
         }
@@ -127,6 +132,86 @@ TEST_F(VerdictsTest, ANewSearchStartsTheVerdictsAfresh) {
     ui.frame(app);
     EXPECT_TRUE(ui.find("different"));
     EXPECT_FALSE(ui.find("identical"));
+}
+
+// Rewrites B's copy in place, of the same size; its modification time set back to what the
+// search saw when `keep_date`, so the row's size and date tell nothing. Returns once the file's
+// status-change time has moved (its clock may tick coarsely).
+void rewrite(const std::filesystem::path& path, const std::string& bytes, bool keep_date) {
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    const timespec times[2] = {
+        before.st_atim, keep_date ? before.st_mtim : timespec{before.st_mtim.tv_sec + 10, 0}};
+    for (;;) {
+        {
+            std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+            out << bytes;
+        }
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        struct stat after {};
+        ASSERT_EQ(stat(path.c_str(), &after), 0);
+        ASSERT_EQ(after.st_size, before.st_size);
+        if (after.st_ctim.tv_sec != before.st_ctim.tv_sec ||
+            after.st_ctim.tv_nsec != before.st_ctim.tv_nsec) {
+            return;
+        }
+        usleep(2000);
+    }
+}
+
+// A copy written after its verdict was made, then looked at by the preview: the verdict goes
+// back to "comparing…" and the pair is judged as it is now.
+TEST_F(VerdictsTest, ACopyTheHoverFindsRewrittenIsJudgedAgain) {
+    struct Case {
+        const char* name;
+        bool keep_date;
+        const char* verdict;  // as the row says once judged again
+    };
+    const Case cases[] = {{"1-same-date.jpg", true, "different"},
+                          {"2-new-date.jpg", false, "not compared"}};
+    for (const char* name : {"1-same-date.jpg", "2-new-date.jpg", "3-quiet.jpg"}) {
+        write_file(a / name, "the very same bytes");
+        write_file(b / name, "the very same bytes");
+    }
+    search();
+    using Row = std::pair<std::string, std::string>;
+    ASSERT_EQ(rows(), (std::vector<Row>{{"1-same-date.jpg", "identical"},
+                                        {"2-new-date.jpg", "identical"},
+                                        {"3-quiet.jpg", "identical"}}));
+    const auto verdict_of = [this](const std::string& name) {
+        for (const auto& [row, verdict] : rows()) {
+            if (row == name) return verdict;
+        }
+        return std::string("(no row)");
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rewrite(b / c.name, "the very SAME bytes", c.keep_date);
+        ui.frame(app);
+        EXPECT_EQ(verdict_of(c.name), "identical");  // nothing looked at it yet
+
+        const auto label = ui.find(c.name);
+        ASSERT_TRUE(label);
+        ui.move_pointer(
+            ImVec2((label->min.x + label->max.x) * 0.5f, (label->min.y + label->max.y) * 0.5f));
+        ui.frame(app);  // the preview starts its look at both files
+        ASSERT_TRUE(room.wait_until_idle(std::chrono::seconds(5)));
+        ui.frame(app);  // the look came back
+        EXPECT_EQ(verdict_of(c.name), "comparing\u2026");
+        EXPECT_EQ(app.comparison.summary().judged(), 2u);  // the search row says so next frame
+
+        ui.finish_background_work(app);
+        ui.frame(app);
+        EXPECT_EQ(verdict_of(c.name), c.verdict);
+        EXPECT_EQ(verdict_of("3-quiet.jpg"), "identical");
+        // Resting there longer judges nothing more.
+        ui.frame(app);
+        EXPECT_FALSE(std::isfinite(ui.last_frame_info().redraw_after_seconds));
+        EXPECT_EQ(verdict_of(c.name), c.verdict);
+        ui.move_pointer(ImVec2(-100.0f, -100.0f));
+        ui.frame(app);
+    }
 }
 
 }  // namespace

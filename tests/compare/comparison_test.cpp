@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fstream>
 #include <latch>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,59 @@ TEST_F(ComparisonTest, AFolderThatIsNoLongerTheSearchedOneJudgesNothing) {
     EXPECT_EQ(comparison.summary().not_compared, 3u);
     std::filesystem::remove(a.path());
     std::filesystem::rename(moved, a.path());
+}
+
+// What a look at the files (the preview's) does to a verdict made earlier.
+TEST_F(ComparisonTest, AVerdictGoesWhenALookFindsItsFilesInAnotherState) {
+    plant(2);
+    Comparison comparison;
+    comparison.start(files, folders);
+    comparison.step(nullptr, {});
+    const std::string name = name_of(0);
+    const Judgement made = *comparison.verdict(name);
+    ASSERT_EQ(made.verdict, Verdict::Identical);
+    FileState rewritten_b = made.b;
+    rewritten_b.changed_ns += 1;
+    FileState replaced_a = made.a;
+    replaced_a.inode += 1;
+
+    struct Case {
+        const char* what;
+        std::optional<FileState> a;
+        std::optional<FileState> b;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"both as judged", made.a, made.b, false},
+        {"nothing looked at", std::nullopt, std::nullopt, false},
+        {"only A looked at, as judged", made.a, std::nullopt, false},
+        {"B rewritten since", made.a, rewritten_b, true},
+        {"A replaced, B not looked at", replaced_a, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        comparison.seen(name, c.a, c.b);
+        EXPECT_EQ(comparison.verdict(name) == nullptr, c.dropped) << c.what;
+        EXPECT_EQ(comparison.summary().identical, c.dropped ? 0u : 1u) << c.what;
+        comparison.step(nullptr, {});  // judged again where dropped
+        ASSERT_NE(comparison.verdict(name), nullptr) << c.what;
+    }
+
+    // The verdict made after a look is not dropped again for that same look, even when the two
+    // never agree (the look followed a link, say): no endless judging while the pointer rests.
+    comparison.seen(name, replaced_a, std::nullopt);
+    EXPECT_NE(comparison.verdict(name), nullptr);
+}
+
+TEST_F(ComparisonTest, ANotComparedVerdictStaysWhateverALookFinds) {
+    plant(1);
+    write_file(a / name_of(0), "changed since the search, so never compared");
+    Comparison comparison;
+    comparison.start(files, folders);
+    comparison.step(nullptr, {});
+    ASSERT_EQ(comparison.verdict(name_of(0))->verdict, Verdict::NotCompared);
+    comparison.seen(name_of(0), FileState{1, 2, 3, 4, 5}, FileState{6, 7, 8, 9, 10});
+    ASSERT_NE(comparison.verdict(name_of(0)), nullptr);
+    EXPECT_EQ(comparison.summary().not_compared, 1u);
 }
 
 }  // namespace

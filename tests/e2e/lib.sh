@@ -253,6 +253,18 @@ find_button_shown() {
     shot "$E2E_WORK/probe.png" && [[ "$(pixel "$E2E_WORK/probe.png" 10 "$FIND_Y")" != "$BACKGROUND" ]]
 }
 
+# The widgets the program last painted, when it was started with ZINTARA_WIDGET_LOG naming
+# LOG: one per line, "kind<TAB>left<TAB>top<TAB>right<TAB>bottom<TAB>in-tooltip<TAB>text", in
+# window pixels (see src/shell/widget_log.h).
+# logged_rows LOG: each row of the list as the window shows it while it shows verdicts:
+# "name<TAB>verdict<TAB>left<TAB>top<TAB>right<TAB>bottom", the rectangle the verdict's.
+logged_rows() {
+    awk -F '\t' '$6 == "0" && $1 == "label" {
+        if ($7 == "A:" && n >= 2) print text[(n - 2) % 2] "\t" text[(n - 1) % 2] "\t" rect[(n - 1) % 2]
+        text[n % 2] = $7; rect[n % 2] = $2 "\t" $3 "\t" $4 "\t" $5; n++
+    }' "$1"
+}
+
 # Waits until an enlarged-window shot shows the given number of pairs; the shot stays in FILE.
 wait_for_pairs() {
     local file=$1 wanted=$2
