@@ -189,10 +189,16 @@ void bulk_removal_confirmation(ui::UiContext& ui, MyApp& app) {
     ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(std::min(room.x, 30.0f * ImGui::GetFontSize()), 0.0f));
     ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f), room);
+    // Opaque, as the panel: the rows behind it must not show through its text.
+    ImVec4 fill = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+    fill.w = 1.0f;
+    ImGui::PushStyleColor(ImGuiCol_PopupBg, fill);
     bool open = true;
     constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                                         ImGuiWindowFlags_HorizontalScrollbar;
-    if (!ImGui::BeginPopupModal(kConfirmation, &open, kFlags)) {
+    const bool shown = ImGui::BeginPopupModal(kConfirmation, &open, kFlags);
+    ImGui::PopStyleColor();
+    if (!shown) {
         // Closed with its title bar's button: nothing is removed.
         bulk.asking.reset();
         bulk.just_asked = false;
