@@ -1,9 +1,9 @@
 #pragma once
-// Removing every identical copy from one side at once. Once a pair is judged identical, the
-// line reserved under the status line shows "Remove identical from A" and "Remove identical
-// from B"; a click asks first, inside the window, and "Remove" then removes that side's copy of
-// each pair judged identical at that moment, on the work room, while the status line counts and
-// "Stop" ends it early. When it ends, the removed pairs leave the list.
+// Removing every identical copy from one side at once. Once a pair is judged identical, the line
+// kept under the list shows "Remove identical from A" and "Remove identical from B"; a click
+// asks first, inside the window, and "Remove" then removes that side's copy of each pair judged
+// identical at that moment, on the work room, while the status line counts and "Stop" ends it
+// early. When it ends, the removed pairs leave the list.
 
 #include <cstdint>
 #include <optional>
@@ -36,8 +36,8 @@ RemovalPlan identical_plan(const MyApp& app, RemovalSide side);
 // At the start of a frame: a removal that has ended takes its pairs out of the list.
 void take_finished_removal(MyApp& app);
 
-// The line reserved for the two buttons, or for "Stop" while the removal runs: as high as a
-// button even when it shows none, so nothing below moves when they appear.
+// The line kept under the list for the two buttons, or for "Stop" while the removal runs: as
+// high as a button even when it shows none, so the list never changes size when they appear.
 void bulk_removal_line(ui::UiContext& ui, MyApp& app);
 
 // The confirmation, while it is open. Laid out after the rest of the panel.
