@@ -36,7 +36,7 @@ Removal side_line(ui::UiContext& ui, Side side, std::vector<File>& files,
     const bool a = side == Side::A;
     ImGui::AlignTextToFramePadding();  // labels on the same baseline as the button's caption
     ui::label(ui, a ? "A:" : "B:");
-    const std::string size = size_text(a ? pair.size_a : pair.size_b);
+    const std::string size = kib_text(a ? pair.size_a : pair.size_b);
     ImGui::SameLine();
     // Sizes end at one x, so their digits line up.
     ImGui::SetCursorPosX(row_left + layout.size_x + layout.size_width - ui::text_width(ui, size));
