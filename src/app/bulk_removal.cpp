@@ -56,7 +56,6 @@ void start_removal(ui::UiContext& ui, MyApp& app, RemovalSide side) {
     RemovalPlan plan = identical_plan(app, side);
     if (plan.pairs.empty()) return;
     BulkRemoval& bulk = app.bulk_removal;
-    bulk.side = side;
     bulk.total = plan.pairs.size();
     bulk.stop = std::stop_source();
     if (ui.room == nullptr) {

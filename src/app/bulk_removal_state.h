@@ -17,9 +17,8 @@ struct BulkRemoval {
     bool just_asked = false;
     // Toolkit time at which it was asked for: a press that went down before is not for it.
     double asked_time = 0.0;
-    // The removal running on the work room, its side and how many pairs it was given.
+    // The removal running on the work room, and how many pairs it was given.
     background::Task<RemovalResult> task;
-    RemovalSide side = RemovalSide::B;
     size_t total = 0;
     // "Stop" asks the job to end after the pair at hand; unlike cancelling the task it keeps
     // the result, so the pairs already removed still leave the list.
