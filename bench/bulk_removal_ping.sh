@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # How long the real program leaves the window manager's ping unanswered while it removes folder
 # B's copy of many identical pairs, in a private X server: the window is pinged every 50 ms from
-# before "Remove" is pressed until after the removal has ended. Prints the worst answer time, the
-# removal's wall and CPU time, and `find B -type f -delete` on as many files for comparison. Not
-# a test: nothing is checked against a limit.
+# before "Remove" is pressed until after the removal has ended. Prints the worst answer time and
+# the removal's wall and CPU time (bench_bulk_remove compares the removal itself with find).
+# Not a test: nothing is checked against a limit.
 # Usage: bulk_removal_ping.sh ZINTARA [PAIRS]   (10000 by default)
 # shellcheck source=../tests/e2e/lib.sh
 source "$(dirname "$0")/../tests/e2e/lib.sh"
@@ -22,7 +22,7 @@ make_pairs() {
 make_pairs "$folder_a"
 make_pairs "$folder_b"
 
-cpu_ns() { cat /proc/"$E2E_APP_PID"/task/*/schedstat | awk '{ n += $1 } END { printf "%.0f\n", n }'; }
+cpu_ns() { { cat /proc/"$E2E_APP_PID"/task/*/schedstat 2>/dev/null || true; } | awk '{ n += $1 } END { printf "%.0f\n", n }'; }
 settle() {
     local last now
     last=$(cpu_ns)
@@ -57,25 +57,20 @@ sleep 0.5
 before=$(cpu_ns)
 started=$(date +%s.%N)
 xdotool key --window "$WID" Return
-sleep 0.2
-shot "$ARTIFACTS/bulk-removal-ping-during.png" || true
-settle
+# Ended when folder B is empty (the pings keep the program from going idle meanwhile).
+for ((i = 0; i < 1200; i++)); do
+    [[ -z "$(find "$folder_b" -type f -print -quit)" ]] && break
+    sleep 0.05
+done
 ended=$(date +%s.%N)
 removal_cpu=$((($(cpu_ns) - before) / 1000000))
 wait "$watcher" || true
+settle
 shot "$ARTIFACTS/bulk-removal-ping-after.png"
 app_alive || fail "the program died"
 left=$(remaining)
 [[ "$left" == 0 ]] || fail "$left copies are still in folder B"
 
-note "find -delete on as many files"
-make_pairs "$folder_b"
-sync
-find_started=$(date +%s.%N)
-find "$folder_b" -type f -delete
-find_ended=$(date +%s.%N)
-
 elapsed() { awk -v a="$1" -v b="$2" -v less="$3" 'BEGIN { printf "%.2f", b - a - less }'; }
-echo "removal of $pairs copies: $removal_cpu ms CPU, idle again after $(elapsed "$started" "$ended" 0.4) s"
-echo "find -delete of $pairs files: $(elapsed "$find_started" "$find_ended" 0) s"
+echo "removal of $pairs copies: $removal_cpu ms CPU (answering the pings included), folder B empty after $(elapsed "$started" "$ended" 0) s"
 echo "window manager pings during the removal: $(cat "$E2E_WORK/pings.txt")"
