@@ -76,7 +76,9 @@ const char* open_caption(RemovalSide side) {
     return side == RemovalSide::A ? "Remove identical from A" : "Remove identical from B";
 }
 
-void ask(MyApp& app, RemovalSide side) {
+// Opens the confirmation for `side`'s copies; `opener` is the button that asked.
+void ask(MyApp& app, RemovalSide side, ImGuiID opener) {
+    app.bulk_removal.opener = opener;
     app.bulk_removal.asking = side;
     app.bulk_removal.just_asked = true;
     app.bulk_removal.asked_time = ImGui::GetTime();
@@ -170,9 +172,11 @@ void bulk_removal_line(ui::UiContext& ui, MyApp& app) {
         if (bulk.running()) {
             if (ui::button(ui, "Stop")) bulk.stop.request_stop();
         } else {
-            if (ui::button(ui, open_caption(RemovalSide::A))) ask(app, RemovalSide::A);
+            if (ui::button(ui, open_caption(RemovalSide::A)))
+                ask(app, RemovalSide::A, ImGui::GetItemID());
             ImGui::SameLine();
-            if (ui::button(ui, open_caption(RemovalSide::B))) ask(app, RemovalSide::B);
+            if (ui::button(ui, open_caption(RemovalSide::B)))
+                ask(app, RemovalSide::B, ImGui::GetItemID());
         }
     }
     ImGui::EndChild();
@@ -218,12 +222,16 @@ void bulk_removal_confirmation(ui::UiContext& ui, MyApp& app) {
     // The safe choice has the focus, shown, so Enter right away removes nothing.
     if (bulk.just_asked && ui.focus != nullptr) ui.focus->focus_next_time(ImGui::GetID("Cancel"));
     bulk.just_asked = false;
-    const bool cancel =
-        ui::button(ui, "Cancel") || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
-    if (remove || cancel) {
+    const bool cancel_clicked = ui::button(ui, "Cancel");
+    const bool cancel_key =
+        (cancel_clicked && ui.focus != nullptr && ui.focus->last_press_was_key()) ||
+        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+    if (remove || cancel_clicked || cancel_key) {
         bulk.asking.reset();
         ImGui::CloseCurrentPopup();
     }
+    // Answered from the keyboard: the focus goes back to the button that asked.
+    if (cancel_key && ui.focus != nullptr) ui.focus->focus_next_time(bulk.opener);
     if (remove) start_removal(ui, app, side);
     ImGui::EndPopup();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // What the window keeps between frames of the removal of every identical copy from one side.
 
+#include <imgui.h>
+
 #include <cstddef>
 #include <optional>
 #include <stop_token>
@@ -17,6 +19,8 @@ struct BulkRemoval {
     bool just_asked = false;
     // Toolkit time at which it was asked for: a press that went down before is not for it.
     double asked_time = 0.0;
+    // The button that asked, which gets the focus back when the answer comes from the keyboard.
+    ImGuiID opener = 0;
     // The removal running on the work room, and how many pairs it was given.
     background::Task<RemovalResult> task;
     size_t total = 0;

@@ -252,6 +252,11 @@ TEST_F(BulkRemovalTest, CancelEscapeClosingAndEnterRightAwayRemoveNothing) {
         window.frame(local);
         window.frame(local);
         EXPECT_FALSE(window.find("Cancel"));
+        // Answered from the keyboard, the focus is back on the button that asked.
+        if (way == "Escape" || way == "Enter at once" || way == "keys only") {
+            ASSERT_TRUE(window.focused());
+            EXPECT_EQ(window.focused()->text, "Remove identical from B");
+        }
         EXPECT_EQ(read_file(folder_b / "same"), "same bytes");
         EXPECT_EQ(local.files.size(), 1u);
         // It opens again as before.
