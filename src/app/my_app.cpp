@@ -41,6 +41,8 @@ void MyApp::update(ui::UiContext& context, shell::Frame& frame) {
     comparison.step(context.room);
     // The count of entries read goes up by itself while a search runs.
     if (running_search.valid()) frame.redraw_after_seconds = kProgressRedrawSeconds;
+    // So does the count of copies removed.
+    if (bulk_removal.running()) frame.redraw_after_seconds = kProgressRedrawSeconds;
     // A large pair's share read, and the reading rate, move while the comparison reads.
     if (comparison.reading()) frame.redraw_after_seconds = kComparisonRedrawSeconds;
 }

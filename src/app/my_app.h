@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bulk_removal_state.h"
 #include "app/search_outcome.h"
 #include "background/task.h"
 #include "compare/comparison.h"
@@ -39,6 +40,8 @@ class MyApp : public shell::App {
     SearchedFolders list_folders;
     // The last failure of a search or deletion, shown under the search row until the next search.
     std::string status;
+    // A status that reports a success: shown in the plain text colour while it is the status.
+    std::string plain_status;
     // Toolkit time of the last removal from the list: a click that went down before it was
     // aimed at a row that may since have moved, and is ignored.
     double last_removal_time = -std::numeric_limits<double>::infinity();
@@ -48,6 +51,8 @@ class MyApp : public shell::App {
     PreviewCache previews;
     // Whether each listed pair's copies hold the same bytes, judged in the background.
     Comparison comparison;
+    // Removing every identical copy from one side: the confirmation, then the job.
+    BulkRemoval bulk_removal;
 
   private:
     FolderChooser choose_folder_;

@@ -3,8 +3,10 @@
 #include <imgui.h>
 
 #include <iostream>
+#include <optional>
 #include <string>
 
+#include "app/bulk_removal.h"
 #include "app/search_row.h"
 #include "match_list/match_list.h"
 #include "ui/elide.h"
@@ -54,16 +56,20 @@ bool folder_row(ui::UiContext& ui, const char* caption, std::optional<std::strin
     return changed;
 }
 
-// The last failure, on one line that is there even when empty: a message that appears must
-// never push the list down under the pointer.
-void status_line(ui::UiContext& ui, const std::string& status) {
+// The removal's progress while it runs, else the last failure or success, on one line that is
+// there even when empty: a message that appears must never push the list down under the pointer.
+// Failures show in red.
+void status_line(ui::UiContext& ui, const MyApp& app) {
+    const std::optional<std::string> progress = removal_progress(app);
+    const std::string& status = progress ? *progress : app.status;
     if (status.empty()) {
         ImGui::Dummy(ImVec2(0.0f, ImGui::GetTextLineHeight()));
         return;
     }
-    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.55f, 0.45f, 1.0f));
+    const bool plain = progress || app.status == app.plain_status;
+    if (!plain) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.55f, 0.45f, 1.0f));
     ui::label(ui, ui::display_text(status));  // one line, whatever names it quotes
-    ImGui::PopStyleColor();
+    if (!plain) ImGui::PopStyleColor();
 }
 
 // Folders chosen since the search do not change the list: say which folders it is from.
@@ -77,6 +83,7 @@ void list_origin_line(ui::UiContext& ui, const MyApp& app) {
 
 void panel_body(ui::UiContext& ui, MyApp& app, const FolderChooser& choose_folder) {
     take_finished_search(app);
+    take_finished_removal(app);
     // A search for folders no longer chosen is of no use: it stops before it goes on.
     if (folder_row(ui, "Open folder A", app.path_a, choose_folder)) cancel_search(app);
     if (folder_row(ui, "Open folder B", app.path_b, choose_folder)) cancel_search(app);
@@ -87,13 +94,17 @@ void panel_body(ui::UiContext& ui, MyApp& app, const FolderChooser& choose_folde
     } else {
         search_row(ui, app);
     }
-    status_line(ui, app.status);
+    status_line(ui, app);
     if (!app.files.empty()) {
         list_origin_line(ui, app);
         const MatchListFolders folders{app.list_path_a, app.list_path_b, app.list_folders};
-        DeletionRecord record{app.status, app.last_removal_time};
-        match_list(ui, app.files, folders, record, app.list_columns, app.comparison);
+        DeletionRecord record{app.status, app.last_removal_time, app.bulk_removal.running()};
+        // The list leaves one line below it to the removal of every identical copy.
+        match_list(ui, app.files, folders, record, app.list_columns, app.comparison,
+                   ImGui::GetFrameHeightWithSpacing());
     }
+    if (!app.files.empty() || app.bulk_removal.running()) bulk_removal_line(ui, app);
+    bulk_removal_confirmation(ui, app);
 }
 
 }  // namespace zintara

@@ -109,7 +109,10 @@ void cancel_search(MyApp& app) {
 }
 
 void search_row(ui::UiContext& ui, MyApp& app) {
+    // A new search would drop the list a removal of many copies is working through.
+    ImGui::BeginDisabled(app.bulk_removal.running());
     if (ui::button(ui, "Find matching files")) start_search(ui, app);
+    ImGui::EndDisabled();
     if (app.running_search.valid()) {
         // Cancel first: it stays in view in a narrow window, where the progress may not.
         ImGui::SameLine();

@@ -20,8 +20,10 @@ bool key_pressed(ImGuiKey key) { return ImGui::IsKeyPressedMap(key); }
 void scroll_by_keys(float pitch) {
     const ImGuiIO& io = ImGui::GetIO();
     if (io.KeyCtrl || io.KeyAlt || io.KeySuper) return;
-    // A page keeps one row of the last view in sight.
-    const float page = std::max(pitch, ImGui::GetWindowHeight() - pitch);
+    // A page keeps one row of the last view in sight. In a view under two rows high it still
+    // takes the top row wholly out of sight, the frame's padding above the rows included.
+    const float page =
+        std::max(pitch + ImGui::GetCursorStartPos().y, ImGui::GetWindowHeight() - pitch);
     float down = 0.0f;
     if (key_pressed(ImGuiKey_PageDown)) down += page;
     if (key_pressed(ImGuiKey_PageUp)) down -= page;
@@ -58,7 +60,8 @@ void keep_focus_rows(const ui::UiContext& ui, ImGuiListClipper& clipper, int row
 }  // namespace
 
 void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFolders& folders,
-                DeletionRecord& record, ColumnCache& columns, Comparison& verdicts) {
+                DeletionRecord& record, ColumnCache& columns, Comparison& verdicts,
+                float room_below) {
     // Previews no row asks for in a frame stop: the pointer moved on or the list changed.
     if (files.empty()) return settle_previews(ui);
     // The frame: the style's outline and rounding, no fill, 6 points inside. It is also the
@@ -71,7 +74,7 @@ void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFold
     // scrolls instead.
     const ImGuiStyle& style = ImGui::GetStyle();
     const float least = match_row_pitch() + 2.0f * 6.0f + style.ScrollbarSize;
-    const float height = std::max(ImGui::GetContentRegionAvail().y, least);
+    const float height = std::max(ImGui::GetContentRegionAvail().y - room_below, least);
     const bool open = ImGui::BeginChild("##matches", ImVec2(0.0f, height), true,
                                         ImGuiWindowFlags_HorizontalScrollbar);
     ImGui::PopStyleColor();

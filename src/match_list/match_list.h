@@ -13,8 +13,10 @@ namespace zintara {
 
 // Lays out only the rows in view. `folders` are those the list was found in; `columns` keeps
 // the list's column widths from frame to frame; `verdicts` shows in each row and learns which
-// rows are in view, to judge them first.
+// rows are in view, to judge them first. The list takes the room left in the panel but
+// `room_below` points.
 void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFolders& folders,
-                DeletionRecord& record, ColumnCache& columns, Comparison& verdicts);
+                DeletionRecord& record, ColumnCache& columns, Comparison& verdicts,
+                float room_below = 0.0f);
 
 }  // namespace zintara

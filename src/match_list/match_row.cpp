@@ -36,7 +36,7 @@ Removal side_line(ui::UiContext& ui, Side side, std::vector<File>& files,
     const bool a = side == Side::A;
     ImGui::AlignTextToFramePadding();  // labels on the same baseline as the button's caption
     ui::label(ui, a ? "A:" : "B:");
-    const std::string size = size_text(a ? pair.size_a : pair.size_b);
+    const std::string size = kib_text(a ? pair.size_a : pair.size_b);
     ImGui::SameLine();
     // Sizes end at one x, so their digits line up.
     ImGui::SetCursorPosX(row_left + layout.size_x + layout.size_width - ui::text_width(ui, size));
@@ -46,7 +46,10 @@ Removal side_line(ui::UiContext& ui, Side side, std::vector<File>& files,
     ui::label(ui, a ? pair.date_a : pair.date_b);
     ImGui::SameLine();
     ImGui::SetCursorPosX(row_left + layout.button_x);
-    if (!ui::button(ui, a ? "Remove from A" : "Remove from B")) return Removal::None;
+    ImGui::BeginDisabled(record.paused);
+    const bool pressed = ui::button(ui, a ? "Remove from A" : "Remove from B");
+    ImGui::EndDisabled();
+    if (!pressed) return Removal::None;
     PressFacts press = facts_of_last_press();
     // A press that waited while frames were blocked counts from when it came.
     press.down_time = std::min(press.down_time, ui.press_arrived);

@@ -23,6 +23,9 @@ struct MatchListFolders {
 struct DeletionRecord {
     std::string& status;        // the last failure, shown under the search row
     double& last_removal_time;  // toolkit time of the last removal from the list
+    // Copies are being removed in bulk: the Remove buttons are disabled meanwhile, as two
+    // removals of one pair's sides at once could take both copies.
+    bool paused = false;
 };
 
 // Draws `pair` (a copy, so the row can finish after its entry left `files`). A press aimed at a

@@ -9,7 +9,7 @@ namespace zintara {
 
 std::string shown_name(const std::string& name) { return ui::display_text(name); }
 
-std::string size_text(uint64_t kib) { return std::to_string(kib) + " Kb"; }
+std::string kib_text(uint64_t kib) { return std::to_string(kib) + " Kb"; }
 
 void ColumnCache::Widest::add(float text_width) {
     if (text_width > width) {
@@ -34,8 +34,8 @@ const ColumnWidths& ColumnCache::widths(ui::UiContext& ui, const std::vector<Fil
     name_ = size_ = date_ = Widest{};
     for (const File& file : files) {
         name_.add(measure(shown_name(file.name)));
-        size_.add(measure(size_text(file.size_a)));
-        size_.add(measure(size_text(file.size_b)));
+        size_.add(measure(kib_text(file.size_a)));
+        size_.add(measure(kib_text(file.size_b)));
         date_.add(measure(file.date_a));
         date_.add(measure(file.date_b));
     }
@@ -52,8 +52,8 @@ void ColumnCache::removed(ui::UiContext& ui, const File& pair, size_t count) {
     auto measure = [&ui](std::string_view text) { return ui::text_width(ui, text); };
     // Every text is taken out of its count, so none is counted twice later.
     bool still_known = name_.remove(measure(shown_name(pair.name)));
-    still_known = size_.remove(measure(size_text(pair.size_a))) && still_known;
-    still_known = size_.remove(measure(size_text(pair.size_b))) && still_known;
+    still_known = size_.remove(measure(kib_text(pair.size_a))) && still_known;
+    still_known = size_.remove(measure(kib_text(pair.size_b))) && still_known;
     still_known = date_.remove(measure(pair.date_a)) && still_known;
     still_known = date_.remove(measure(pair.date_b)) && still_known;
     valid_ = still_known;

@@ -15,7 +15,7 @@ namespace zintara {
 
 // The texts a row shows for a name and a size; measured and drawn alike.
 std::string shown_name(const std::string& name);
-std::string size_text(uint64_t kib);
+std::string kib_text(uint64_t kib);
 
 // The widest name, size and date texts of a list, in points.
 struct ColumnWidths {

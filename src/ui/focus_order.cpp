@@ -70,7 +70,18 @@ bool FocusOrder::add_button(bool clicked) {
     const ImGuiID id = g.LastItemData.ID;
     Entry entry{id, g.CurrentWindow, g.LastItemData.Rect, false, current_row_};
     entry.in_view = in_view(*entry.window, entry.rect);
-    entry.covered = covered(*entry.window, entry.rect);
+    const ImGuiWindow* modal = ImGui::GetTopMostPopupModal();
+    entry.behind_modal = modal != nullptr && entry.window->RootWindow != modal;
+    entry.covered = entry.behind_modal || covered(*entry.window, entry.rect);
+    // A button to be focused keeps the request until it shows (a new window's first frame is
+    // laid out unseen), scrolled into view meanwhile.
+    if (id != 0 && id == wanted_) {
+        if (entry.in_view) {
+            wanted_ = 0;
+        } else {
+            scroll_into_view(entry);
+        }
+    }
     // Where the button is now counts too: it may have moved since the frame the user saw.
     last_press_was_key_ =
         !clicked && id != 0 && id == key_press_ && entry.in_view && !entry.covered;
@@ -80,6 +91,10 @@ bool FocusOrder::add_button(bool clicked) {
 }
 
 void FocusOrder::before_button(ImGuiID id, ImVec2 size) {
+    if (wanted_ != 0 && id == wanted_) {
+        set_focus(id, GImGui->CurrentWindow, true);
+        return;
+    }
     if (!request_ || request_->fresh || current_row_ != request_->row) return;
     if (entries_.size() - row_first_entry_ != request_->button) return;
     ImGuiWindow* window = GImGui->CurrentWindow;
@@ -141,30 +156,37 @@ void FocusOrder::end_frame() {
         drop_focus(current != entries_.end() ? current->window : g.NavWindow);
     }
     seen_ = g.NavId != 0 && current != entries_.end() && current->in_view && !current->covered;
-    if (move_ == 0 || entries_.empty()) return;
-    const Entry& entry =
-        entries_[static_cast<size_t>(move_target(static_cast<long>(entries_.size())))];
+    if (move_ == 0) return;
+    const auto target = move_target();
+    if (!target) return;
+    const Entry& entry = entries_[*target];
     focus(entry, true);
     focused_row_ = entry.row;
     seen_ = entry.in_view && !entry.covered;
 }
 
-long FocusOrder::move_target(long count) const {
+std::optional<size_t> FocusOrder::move_target() const {
+    // The buttons Tab goes round: those of an open modal dialog alone, else all of them.
+    std::vector<size_t> order;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (!entries_[i].behind_modal) order.push_back(i);
+    }
+    if (order.empty()) return std::nullopt;
+    const long count = static_cast<long>(order.size());
+    const auto at = [&](long position) { return order[static_cast<size_t>(position)]; };
     const ImGuiContext& g = *GImGui;
-    const auto current = std::find_if(entries_.begin(), entries_.end(),
-                                      [&](const Entry& entry) { return entry.id == g.NavId; });
-    if (g.NavId != 0 && current != entries_.end()) {
-        return ((current - entries_.begin()) + move_ + count) % count;
+    for (long position = 0; g.NavId != 0 && position < count; ++position) {
+        if (entries_[at(position)].id == g.NavId) return at((position + move_ + count) % count);
     }
     // The focus scrolled away: the first (or, going back, the last) button in view where it was.
     if (dropped_from_ != 0) {
         for (long step = 0; step < count; ++step) {
-            const long i = move_ > 0 ? step : count - 1 - step;
-            const Entry& entry = entries_[static_cast<size_t>(i)];
-            if (entry.window->ID == dropped_from_ && entry.in_view) return i;
+            const long position = move_ > 0 ? step : count - 1 - step;
+            const Entry& entry = entries_[at(position)];
+            if (entry.window->ID == dropped_from_ && entry.in_view) return at(position);
         }
     }
-    return move_ > 0 ? 0 : count - 1;  // no focus yet: the first or the last button
+    return move_ > 0 ? order.front() : order.back();  // no focus yet: the first or the last
 }
 
 void FocusOrder::focus(const Entry& entry, bool show) {

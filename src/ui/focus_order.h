@@ -5,6 +5,7 @@
 //
 // A key presses only a button the user sees focused: wholly inside its scroll area and under no
 // tooltip or popup, in the frame on screen when the key came and in the frame that presses it.
+// While a modal dialog is open, only its own buttons take the focus and keys.
 // A button that scrolling takes out of view loses the focus (and its highlight); Tab then
 // starts again from the first button in view of that scroll area.
 
@@ -30,6 +31,9 @@ class FocusOrder {
     bool add_button(bool clicked);
     // Whether the last button added was pressed by Enter / Space on the focus, not the pointer.
     bool last_press_was_key() const { return last_press_was_key_; }
+    // Puts the focus, shown, on the button with this identity when it is next laid out, and
+    // scrolls it into view: a dialog's safe choice as the dialog opens, so Enter presses that.
+    void focus_next_time(ImGuiID id) { wanted_ = id; }
 
     // -1 (Shift+Tab), +1 (Tab) or 0: a list keeps the focused row's neighbours laid out then.
     int pending_move() const { return move_; }
@@ -50,19 +54,21 @@ class FocusOrder {
         ImGuiWindow* window = nullptr;
         ImRect rect;
         bool pressed = false;
-        std::optional<int> row;  // the list row it belongs to
-        bool in_view = false;    // wholly inside its window's scroll area
-        bool covered = false;    // under a tooltip or popup, wholly or in part
+        std::optional<int> row;     // the list row it belongs to
+        bool in_view = false;       // wholly inside its window's scroll area
+        bool covered = false;       // under a tooltip or popup, wholly or in part
+        bool behind_modal = false;  // a modal dialog is open and this is not one of its buttons
     };
     void focus(const Entry& entry, bool show);
     void set_focus(ImGuiID id, ImGuiWindow* window, bool show);
     void drop_focus(ImGuiWindow* window);
-    long move_target(long count) const;
+    std::optional<size_t> move_target() const;
     static void scroll_into_view(const Entry& entry);
 
     std::vector<Entry> entries_;  // this frame's buttons, in layout order
     int move_ = 0;
     ImGuiID key_press_ = 0;  // the focused button, when Enter or Space pressed it this frame
+    ImGuiID wanted_ = 0;     // to be focused as soon as it is laid out, until it shows
     bool last_press_was_key_ = false;
     bool shown_ = false;        // the focus is highlighted: keys press the focused button
     bool seen_ = false;         // the focused button was in view and uncovered in the last frame

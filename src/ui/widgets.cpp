@@ -49,6 +49,8 @@ bool button(UiContext& ui, std::string_view caption) {
     }
     bool clicked = ImGui::Button(text.c_str());
     if (ui.focus != nullptr) clicked = ui.focus->add_button(clicked);
+    // A disabled button takes the focus like any other, but no key presses it.
+    if ((GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) != 0) clicked = false;
     record(ui, WidgetKind::Button, caption);
     return clicked;
 }

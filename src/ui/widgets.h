@@ -15,7 +15,8 @@ float text_width(UiContext& ui, std::string_view text);
 void label(UiContext& ui, std::string_view text);
 // A text label in the monospace font.
 void mono_label(UiContext& ui, std::string_view text);
-// A button; true in the frame in which it is activated (pointer click or keyboard).
+// A button; true in the frame in which it is activated (pointer click or keyboard), never while
+// disabled (ImGui::BeginDisabled).
 bool button(UiContext& ui, std::string_view caption);
 // An image of a texture at a size in points, reacting only to hovering.
 void image(UiContext& ui, const TextureHandle& texture, ImVec2 size);

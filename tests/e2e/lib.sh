@@ -222,10 +222,11 @@ pixel_column() {
 }
 
 # Pairs in the list of an enlarged-window shot: the separators closing each pair, below the
-# frame's top edge and above its bottom edge.
+# frame's top edge and above its bottom edge (the line for removing identical copies lies under
+# the frame).
 count_pairs() {
     pixel_column "$1" "$LIST_COLUMN_X" |
-        awk -v top="$LIST_TOP" -v bottom="$((BIG_H - 12))" -v c="$2" \
+        awk -v top="$LIST_TOP" -v bottom="$((BIG_H - 36))" -v c="$2" \
             'NR - 1 > top && NR - 1 < bottom && $1 == c { n++ } END { print n + 0 }'
 }
 pairs_in_list() { count_pairs "$1" "$SEPARATOR"; }

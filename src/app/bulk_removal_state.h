@@ -1,0 +1,34 @@
+#pragma once
+// What the window keeps between frames of the removal of every identical copy from one side.
+
+#include <imgui.h>
+
+#include <cstddef>
+#include <optional>
+#include <stop_token>
+
+#include "background/task.h"
+#include "match_list/remove_identical.h"
+
+namespace zintara {
+
+struct BulkRemoval {
+    // The confirmation is open, asking to remove this side's copies.
+    std::optional<RemovalSide> asking;
+    // The confirmation opened in this frame: the focus goes to "Cancel" when it is laid out.
+    bool just_asked = false;
+    // Toolkit time at which it was asked for: a press that went down before is not for it.
+    double asked_time = 0.0;
+    // The button that asked, which gets the focus back when the answer comes from the keyboard.
+    ImGuiID opener = 0;
+    // The removal running on the work room, and how many pairs it was given.
+    background::Task<RemovalResult> task;
+    size_t total = 0;
+    // "Stop" asks the job to end after the pair at hand; unlike cancelling the task it keeps
+    // the result, so the pairs already removed still leave the list.
+    std::stop_source stop;
+
+    bool running() const { return task.valid(); }
+};
+
+}  // namespace zintara
