@@ -12,6 +12,7 @@
 #include "background/work_room.h"
 #include "match_list/press_gate.h"
 #include "match_list/row_columns.h"
+#include "ui/amounts.h"
 #include "ui/elide.h"
 #include "ui/widgets.h"
 
@@ -31,7 +32,7 @@ const Judgement* identical(const Comparison& comparison, const std::string& name
 }
 
 std::string count_of(size_t count, const char* one, const char* many) {
-    return with_thousands(count) + " " + (count == 1 ? one : many);
+    return ui::with_thousands(count) + " " + (count == 1 ? one : many);
 }
 
 // The removal's outcome, shown as a single removal's is: the pairs gone leave the list in one
@@ -92,9 +93,9 @@ void sentence(ui::UiContext& ui, const std::string& text) {
 }
 
 void confirmation_body(ui::UiContext& ui, const IdenticalTally& tally, RemovalSide side) {
-    sentence(ui, "Remove " + with_thousands(tally.count) + " identical copies from " +
+    sentence(ui, "Remove " + ui::with_thousands(tally.count) + " identical copies from " +
                      side_label(side) + "?");
-    sentence(ui, "That frees " + size_text(tally.bytes) + ".");
+    sentence(ui, "That frees " + ui::size_text(tally.bytes) + ".");
     const float width = ImGui::GetContentRegionAvail().x;
     for (const std::string& name : tally.first_names) {
         // One line each, as the list shows names.
@@ -103,7 +104,8 @@ void confirmation_body(ui::UiContext& ui, const IdenticalTally& tally, RemovalSi
                   }));
     }
     if (tally.count > tally.first_names.size()) {
-        ui::label(ui, "and " + with_thousands(tally.count - tally.first_names.size()) + " more");
+        ui::label(ui,
+                  "and " + ui::with_thousands(tally.count - tally.first_names.size()) + " more");
     }
     if (tally.waiting > 0) {
         sentence(ui, count_of(tally.waiting, "pair is", "pairs are") +
@@ -241,7 +243,8 @@ std::optional<std::string> removal_progress(const MyApp& app) {
     if (!bulk.running()) return std::nullopt;
     // The pair at hand, counting from 1.
     const uint64_t at = std::min<uint64_t>(bulk.task.progress().done + 1, bulk.total);
-    return "Removing " + with_thousands(at) + " of " + with_thousands(bulk.total) + "\u2026";
+    return "Removing " + ui::with_thousands(at) + " of " + ui::with_thousands(bulk.total) +
+           "\u2026";
 }
 
 }  // namespace zintara

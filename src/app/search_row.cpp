@@ -7,6 +7,7 @@
 
 #include "background/work_room.h"
 #include "compare/verdict_summary.h"
+#include "ui/amounts.h"
 #include "ui/elide.h"
 #include "ui/widgets.h"
 
@@ -118,7 +119,7 @@ void search_row(ui::UiContext& ui, MyApp& app) {
         ImGui::SameLine();
         const bool cancel = ui::button(ui, "Cancel");
         ImGui::SameLine();
-        ui::label(ui, "Searching\u2026 " + with_thousands(app.running_search.progress().done) +
+        ui::label(ui, "Searching\u2026 " + ui::with_thousands(app.running_search.progress().done) +
                           " entries");
         if (cancel || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
             cancel_search(app);
@@ -128,16 +129,6 @@ void search_row(ui::UiContext& ui, MyApp& app) {
         ui::label(ui, std::to_string(app.files.size()) + " matches");
         verdict_summary(ui, app);
     }
-}
-
-std::string with_thousands(uint64_t count) {
-    const std::string digits = std::to_string(count);
-    std::string text;
-    for (size_t index = 0; index < digits.size(); ++index) {
-        if (index != 0 && (digits.size() - index) % 3 == 0) text.push_back(',');
-        text.push_back(digits[index]);
-    }
-    return text;
 }
 
 }  // namespace zintara

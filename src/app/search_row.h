@@ -20,7 +20,4 @@ void cancel_search(MyApp& app);
 // The button, then the count, or "Cancel" and the progress while a search runs.
 void search_row(ui::UiContext& ui, MyApp& app);
 
-// `count` with its thousands separated by commas: 45000 -> "45,000".
-std::string with_thousands(uint64_t count);
-
 }  // namespace zintara

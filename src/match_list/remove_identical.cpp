@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "matching/open_folder.h"
+#include "ui/amounts.h"
 
 namespace zintara {
 
@@ -173,43 +174,26 @@ RemovalResult remove_identical(const RemovalPlan& plan, std::stop_token stop,
 
 std::string removal_status(const RemovalResult& result) {
     std::string text = "Removed ";
-    text.append(std::to_string(result.removed.size()))
+    text.append(ui::with_thousands(result.removed.size()))
         .append(" copies from ")
         .append(side_label(result.side))
         .append(" (")
-        .append(size_text(result.bytes_freed))
+        .append(ui::size_text(result.bytes_freed))
         .append(" freed)");
     for (const SkipReason reason : kSkipReasons) {
         size_t count = 0;
         for (const SkippedPair& skipped : result.skipped) count += skipped.reason == reason;
         if (count == 0) continue;
         text.append("; ")
-            .append(std::to_string(count))
+            .append(ui::with_thousands(count))
             .append(" skipped: ")
             .append(skip_reason_text(reason));
     }
     if (result.not_reached > 0) {
         text.append("; stopped with ")
-            .append(std::to_string(result.not_reached))
+            .append(ui::with_thousands(result.not_reached))
             .append(" not removed");
     }
-    return text;
-}
-
-std::string size_text(uint64_t bytes) {
-    if (bytes == 1) return "1 byte";
-    if (bytes < 1024) return std::to_string(bytes) + " bytes";
-    constexpr std::array kUnits{"KiB", "MiB", "GiB", "TiB", "PiB"};
-    double value = static_cast<double>(bytes) / 1024.0;
-    size_t unit = 0;
-    while (value >= 1024.0 && unit + 1 < kUnits.size()) {
-        value /= 1024.0;
-        ++unit;
-    }
-    // One decimal, rounded down so a size never shows more than it is ("1023.99" is not "1024").
-    const double tenths = static_cast<double>(static_cast<uint64_t>(value * 10.0)) / 10.0;
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f %s", tenths, kUnits[unit]);
     return text;
 }
 

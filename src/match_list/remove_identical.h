@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "matching/file_state.h"
 #include "matching/entry_identity.h"
+#include "matching/file_state.h"
 
 namespace zintara {
 
@@ -73,8 +73,5 @@ RemovalResult remove_identical(const RemovalPlan& plan, std::stop_token stop = {
 // "Removed {n} copies from folder B ({size} freed)", then "; {k} skipped: {reason}" for each
 // reason any pair was skipped for, and "; stopped with {m} not removed" after a stop.
 std::string removal_status(const RemovalResult& result);
-
-// A size in bytes for people: "0 bytes", "512 bytes", "12.5 KiB", "3.1 MiB", "2.0 GiB".
-std::string size_text(uint64_t bytes);
 
 }  // namespace zintara

@@ -233,18 +233,5 @@ TEST_F(BackgroundSearchTest, NoWaitPointerForTheSearch) {
     }
 }
 
-TEST(WithThousands, SeparatesEveryThreeDigitsFromTheRight) {
-    const std::pair<uint64_t, const char*> cases[] = {
-        {0, "0"},
-        {7, "7"},
-        {999, "999"},
-        {1000, "1,000"},
-        {45000, "45,000"},
-        {100000, "100,000"},
-        {1234567, "1,234,567"},
-        {18446744073709551615u, "18,446,744,073,709,551,615"}};
-    for (const auto& [count, text] : cases) EXPECT_EQ(with_thousands(count), text) << count;
-}
-
 }  // namespace
 }  // namespace zintara

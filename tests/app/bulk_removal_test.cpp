@@ -25,6 +25,7 @@
 #include "support/headless_ui.h"
 #include "support/scripted_chooser.h"
 #include "support/temp_folder.h"
+#include "ui/amounts.h"
 
 namespace zintara {
 namespace {
@@ -177,7 +178,7 @@ TEST_F(BulkRemovalTest, TheConfirmationSaysHowManyHowMuchWhichAndWhatWaits) {
     ui.frame(app);
 
     EXPECT_TRUE(ui.find("Remove 6 identical copies from folder B?"));
-    EXPECT_TRUE(ui.find("That frees " + size_text(1000 + 2000 + 3000 + 1 + 1 + 1) + "."));
+    EXPECT_TRUE(ui.find("That frees " + ui::size_text(1000 + 2000 + 3000 + 1 + 1 + 1) + "."));
     for (const char* name : {"a\u240ab.bin", "a.bin", "b.bin", "c.bin", "d.bin"}) {
         EXPECT_TRUE(ui.find(name, 1)) << name;  // the list's row is the first
     }

@@ -256,27 +256,14 @@ TEST_F(RemoveIdenticalTest, AStopLeavesTheRestAndSaysSo) {
 TEST(RemovalStatusTest, NamesEachReasonOnceWithItsCount) {
     RemovalResult result;
     result.side = RemovalSide::B;
-    result.removed = {"a", "b"};
+    result.removed.assign(1234, "a");
     result.bytes_freed = 3 * 1024 * 1024 + 512 * 1024;
     result.skipped = {{"c", SkipReason::OtherGone, ""},
                       {"d", SkipReason::Changed, ""},
                       {"e", SkipReason::Changed, ""}};
     EXPECT_EQ(removal_status(result),
-              "Removed 2 copies from folder B (3.5 MiB freed); 2 skipped: changed since the "
+              "Removed 1,234 copies from folder B (3.5 MiB freed); 2 skipped: changed since the "
               "comparison; 1 skipped: the other copy is gone");
-}
-
-TEST(SizeTextTest, ReadableUnitsRoundedDown) {
-    const std::vector<std::pair<uint64_t, std::string>> cases = {
-        {0, "0 bytes"},
-        {1, "1 byte"},
-        {1023, "1023 bytes"},
-        {1024, "1.0 KiB"},
-        {1536, "1.5 KiB"},
-        {1024 * 1024 - 1, "1023.9 KiB"},
-        {uint64_t{5} << 30, "5.0 GiB"},
-    };
-    for (const auto& [bytes, text] : cases) EXPECT_EQ(size_text(bytes), text) << bytes;
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#include "ui/amounts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zintara::ui {
+namespace {
+
+TEST(WithThousands, SeparatesEveryThreeDigitsFromTheRight) {
+    const std::pair<uint64_t, const char*> cases[] = {
+        {0, "0"},
+        {7, "7"},
+        {999, "999"},
+        {1000, "1,000"},
+        {45000, "45,000"},
+        {100000, "100,000"},
+        {1234567, "1,234,567"},
+        {18446744073709551615u, "18,446,744,073,709,551,615"}};
+    for (const auto& [count, text] : cases) EXPECT_EQ(with_thousands(count), text) << count;
+}
+
+TEST(SizeTextTest, ReadableUnitsRoundedDown) {
+    const std::vector<std::pair<uint64_t, std::string>> cases = {
+        {0, "0 bytes"},
+        {1, "1 byte"},
+        {1023, "1023 bytes"},
+        {1024, "1.0 KiB"},
+        {1536, "1.5 KiB"},
+        {1024 * 1024 - 1, "1023.9 KiB"},
+        {uint64_t{5} << 30, "5.0 GiB"},
+    };
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(size_text(bytes), text) << bytes;
+}
+
+}  // namespace
+}  // namespace zintara::ui
