@@ -419,7 +419,7 @@ TEST_F(BulkRemovalTest, AStopMidwayLeavesTheRestInPlaceAndListed) {
     EXPECT_EQ(names_in_list(), kept);
     EXPECT_TRUE(app.status.starts_with("Removed " + std::to_string(gone) + " copies"))
         << app.status;
-    EXPECT_NE(app.status.find("stopped with " + std::to_string(kPairs - gone) + " not removed"),
+    EXPECT_NE(app.status.find("stopped with " + ui::with_thousands(kPairs - gone) + " not removed"),
               std::string::npos)
         << app.status;
 }
