@@ -8,6 +8,8 @@
 # Usage: big_pair_ping.sh ZINTARA [SIZE] [WATCH_SECONDS]   (4G and 30 s by default)
 # shellcheck source=../tests/e2e/lib.sh
 source "$(dirname "$0")/../tests/e2e/lib.sh"
+# shellcheck source=app_cpu.sh
+source "$(dirname "$0")/app_cpu.sh"
 e2e_init "$1" "${TMPDIR:-/tmp}/zintara-bench-artifacts"
 size=${2:-4G}
 watch_seconds=${3:-30}
@@ -24,7 +26,6 @@ for folder in "$folder_a" "$folder_b"; do
 done
 cmp -s "$folder_a/big.bin" "$folder_b/big.bin" || fail "the planted pair is not identical"
 
-cpu_ns() { cat /proc/"$E2E_APP_PID"/task/*/schedstat | awk '{ n += $1 } END { printf "%.0f\n", n }'; }
 export ZINTARA_WIDGET_LOG="$E2E_WORK/widgets.log"
 row_verdict() { logged_rows "$ZINTARA_WIDGET_LOG" 2>/dev/null | awk -F '\t' '$1 == "big.bin" { print $2 }'; }
 

@@ -7,6 +7,8 @@
 # Usage: bulk_removal_ping.sh ZINTARA [PAIRS]   (10000 by default)
 # shellcheck source=../tests/e2e/lib.sh
 source "$(dirname "$0")/../tests/e2e/lib.sh"
+# shellcheck source=app_cpu.sh
+source "$(dirname "$0")/app_cpu.sh"
 e2e_init "$1" "${TMPDIR:-/tmp}/zintara-bench-artifacts"
 pairs=${2:-10000}
 
@@ -22,18 +24,6 @@ make_pairs() {
 make_pairs "$folder_a"
 make_pairs "$folder_b"
 
-cpu_ns() { { cat /proc/"$E2E_APP_PID"/task/*/schedstat 2>/dev/null || true; } | awk '{ n += $1 } END { printf "%.0f\n", n }'; }
-settle() {
-    local last now
-    last=$(cpu_ns)
-    for ((i = 0; i < 600; i++)); do
-        sleep 0.4
-        now=$(cpu_ns)
-        [[ "$now" == "$last" ]] && return 0
-        last=$now
-    done
-    fail "the program never went idle"
-}
 line_y=$((WINDOW_H - 8 - 11))
 remaining() { find "$folder_b" -type f | wc -l; }
 

@@ -5,6 +5,8 @@
 # Usage: pointer_move_cpu.sh ZINTARA [MOVES]
 # shellcheck source=../tests/e2e/lib.sh
 source "$(dirname "$0")/../tests/e2e/lib.sh"
+# shellcheck source=app_cpu.sh
+source "$(dirname "$0")/app_cpu.sh"
 e2e_init "$1" "${TMPDIR:-/tmp}/zintara-bench-artifacts"
 moves=${2:-9}
 
@@ -16,22 +18,6 @@ make_picture "$folder_a/photo.png" -size 6000x4000 gradient:red-blue -attenuate 
 make_picture "$folder_b/photo.png" -size 6000x4000 gradient:lime-black -attenuate 0.4 +noise Gaussian -depth 8
 note "$(du -m "$folder_a/photo.png" | cut -f1) MB and $(du -m "$folder_b/photo.png" | cut -f1) MB"
 
-# CPU of every thread the program has, from the scheduler's accounting: nanoseconds run, and
-# the number of times it ran (which proves the program woke up for a move).
-cpu_ns() { cat /proc/"$E2E_APP_PID"/task/*/schedstat | awk '{ n += $1 } END { printf "%.0f\n", n }'; }
-runs() { cat /proc/"$E2E_APP_PID"/task/*/schedstat | awk '{ n += $3 } END { printf "%.0f\n", n }'; }
-# Waits until the program has used no CPU for 0.4 s: it has drawn every frame the input asked for.
-settle() {
-    local last now
-    last=$(cpu_ns)
-    for ((i = 0; i < 300; i++)); do
-        sleep 0.4
-        now=$(cpu_ns)
-        [[ "$now" == "$last" ]] && return 0
-        last=$now
-    done
-    fail "the program never went idle"
-}
 ran_since() { (($(runs) > $1)); }
 tooltip_shown() { shot "$E2E_WORK/tooltip.png" && has_red "$E2E_WORK/tooltip.png"; }
 has_red() {

@@ -7,6 +7,8 @@
 # Usage: search_ping.sh ZINTARA [ENTRIES_PER_FOLDER]   (300000 by default; half of them shared)
 # shellcheck source=../tests/e2e/lib.sh
 source "$(dirname "$0")/../tests/e2e/lib.sh"
+# shellcheck source=app_cpu.sh
+source "$(dirname "$0")/app_cpu.sh"
 e2e_init "$1" "${TMPDIR:-/tmp}/zintara-bench-artifacts"
 entries=${2:-300000}
 
@@ -19,20 +21,6 @@ shared=$((entries / 2))
     seq -f 'IMG_%07g_a.jpg' 1 "$((entries - shared))" | xargs touch)
 (cd "$folder_b" && seq -f 'IMG_%07g_shared.jpg' 1 "$shared" | xargs touch &&
     seq -f 'IMG_%07g_b.jpg' 1 "$((entries - shared))" | xargs touch)
-
-cpu_ns() { cat /proc/"$E2E_APP_PID"/task/*/schedstat | awk '{ n += $1 } END { printf "%.0f\n", n }'; }
-# Waits until the program has used no CPU for 0.4 s.
-settle() {
-    local last now
-    last=$(cpu_ns)
-    for ((i = 0; i < 600; i++)); do
-        sleep 0.4
-        now=$(cpu_ns)
-        [[ "$now" == "$last" ]] && return 0
-        last=$now
-    done
-    fail "the program never went idle"
-}
 
 start_app
 choose_folder "$OPEN_A_X" "$OPEN_A_Y" "$folder_a"
