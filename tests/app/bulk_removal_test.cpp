@@ -22,6 +22,7 @@
 
 #include "app/my_app.h"
 #include "background/work_room.h"
+#include "support/choose_and_find.h"
 #include "support/headless_ui.h"
 #include "support/scripted_chooser.h"
 #include "support/temp_folder.h"
@@ -82,14 +83,7 @@ class BulkRemovalTest : public ::testing::Test {
   protected:
     // Chooses both folders and searches; every verdict is in afterwards.
     void search() {
-        script->answers.push_back(a.str());
-        script->answers.push_back(b.str());
-        ui.frame(app);
-        ASSERT_TRUE(ui.click(app, "Open folder A"));
-        ui.frame(app);
-        ASSERT_TRUE(ui.click(app, "Open folder B"));
-        ui.frame(app);
-        ASSERT_TRUE(ui.click(app, "Find matching files"));
+        ASSERT_TRUE(testing::choose_and_find(ui, app, *script, a.str(), b.str()));
         ui.finish_background_work(app);
         ui.frame(app);
     }
@@ -118,14 +112,7 @@ TEST_F(BulkRemovalTest, TheButtonsAppearOnceAPairIsIdenticalAndMoveNothing) {
     write_file(a / "1-different", "one");
     write_file(b / "1-different", "two");
     identical("2-identical", "same");
-    script->answers.push_back(a.str());
-    script->answers.push_back(b.str());
-    ui.frame(app);
-    ASSERT_TRUE(ui.click(app, "Open folder A"));
-    ui.frame(app);
-    ASSERT_TRUE(ui.click(app, "Open folder B"));
-    ui.frame(app);
-    ASSERT_TRUE(ui.click(app, "Find matching files"));
+    ASSERT_TRUE(testing::choose_and_find(ui, app, *script, a.str(), b.str()));
     // The list is there before any verdict: the line is reserved, empty.
     ASSERT_TRUE(room.wait_until_idle(std::chrono::seconds(5)));
     ui.frame(app);
@@ -428,13 +415,7 @@ TEST_F(BulkRemovalTest, TheButtonsAndTheConfirmationAreReachableInTheSmallestWin
     testing::HeadlessUi small{ImVec2(320.0f, 240.0f)};
     identical("one-rather-long-name-of-a-picture.jpg", "same");
     identical("two.jpg", "same");
-    script->answers = {a.str(), b.str()};
-    small.frame(app);
-    ASSERT_TRUE(small.click(app, "Open folder A"));
-    small.frame(app);
-    ASSERT_TRUE(small.click(app, "Open folder B"));
-    small.frame(app);
-    ASSERT_TRUE(small.click(app, "Find matching files"));
+    ASSERT_TRUE(testing::choose_and_find(small, app, *script, a.str(), b.str()));
     small.frame(app);
     // Tab reaches the second button, scrolling it into view; Enter opens the confirmation.
     for (int i = 0;

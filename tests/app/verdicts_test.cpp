@@ -14,6 +14,7 @@
 
 #include "app/my_app.h"
 #include "background/work_room.h"
+#include "support/choose_and_find.h"
 #include "support/headless_ui.h"
 #include "support/scripted_chooser.h"
 #include "support/temp_folder.h"
@@ -35,14 +36,7 @@ class VerdictsTest : public ::testing::Test {
     void SetUp() override { ui.room = &room; }
     // Chooses both folders and presses "Find matching files"; the search then runs.
     void start_search() {
-        script->answers.push_back(a.str());
-        script->answers.push_back(b.str());
-        ui.frame(app);
-        ASSERT_TRUE(ui.click(app, "Open folder A"));
-        ui.frame(app);
-        ASSERT_TRUE(ui.click(app, "Open folder B"));
-        ui.frame(app);
-        ASSERT_TRUE(ui.click(app, "Find matching files"));
+        ASSERT_TRUE(testing::choose_and_find(ui, app, *script, a.str(), b.str()));
     }
     // The search, then every verdict, as the window shows them once all is done.
     void search() {
