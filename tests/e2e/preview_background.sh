@@ -29,7 +29,7 @@ enlarge_window
 wait_for_pairs "$E2E_WORK/list.png" 2
 
 note "pinging while the first name is hovered"
-python3 "$here/ping_during.py" "$WID" 10 >"$E2E_WORK/pings.txt" &
+python3 "$here/wm_ping.py" --watch "$WID" 10 >"$E2E_WORK/pings.txt" &
 pinger=$!
 sleep 1
 note "hovering after 1 s of pings"
@@ -49,8 +49,9 @@ both_pictures() {
 wait_for 30 both_pictures || fail "the pictures never replaced the placeholder"
 ready_ms=$((($(date +%s%N) - hovered_at) / 1000000))
 cpu_ms=$((($(window_thread_cpu) - cpu_before) * 1000 / $(getconf CLK_TCK)))
-wait "$pinger" || fail "the pinger failed"
-longest=$(awk '{print $1}' "$E2E_WORK/pings.txt")
+wait "$pinger" || fail "pings went unanswered: $(cat "$E2E_WORK/pings.txt")"
+# "pings N answered M worst W ms"
+longest=$(awk '{print $6}' "$E2E_WORK/pings.txt")
 note "both pictures shown ${ready_ms} ms after hovering; the window's thread used ${cpu_ms} ms CPU"
 note "window's longest answer to a ping: $(cat "$E2E_WORK/pings.txt")"
 
