@@ -81,6 +81,7 @@ const char* open_caption(RemovalSide side) {
 void ask(MyApp& app, RemovalSide side, ImGuiID opener) {
     app.bulk_removal.opener = opener;
     app.bulk_removal.asking = side;
+    app.bulk_removal.tally_at.reset();
     app.bulk_removal.just_asked = true;
     app.bulk_removal.asked_time = ImGui::GetTime();
 }
@@ -210,7 +211,11 @@ void bulk_removal_confirmation(ui::UiContext& ui, MyApp& app) {
         return;
     }
     const RemovalSide side = *bulk.asking;
-    confirmation_body(ui, tally_identical(app.files, app.comparison, side, kNamesShown), side);
+    if (bulk.tally_at != app.comparison.changes()) {
+        bulk.tally = tally_identical(app.files, app.comparison, side, kNamesShown);
+        bulk.tally_at = app.comparison.changes();
+    }
+    confirmation_body(ui, bulk.tally, side);
     ImGui::Spacing();
     bool remove = ui::button(ui, "Remove");
     PressFacts press = facts_of_last_press();

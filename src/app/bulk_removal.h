@@ -16,16 +16,6 @@
 
 namespace zintara {
 
-// What the confirmation says about one side: the pairs judged identical now, the bytes their
-// copies on that side hold as the comparison read them, the first few names, and how many pairs
-// still wait for their verdict (not included).
-struct IdenticalTally {
-    size_t count = 0;
-    uint64_t bytes = 0;
-    std::vector<std::string> first_names;
-    size_t waiting = 0;
-};
-
 IdenticalTally tally_identical(const std::vector<File>& files, const Comparison& comparison,
                                RemovalSide side, size_t names_wanted);
 

@@ -4,17 +4,34 @@
 #include <imgui.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <stop_token>
+#include <string>
+#include <vector>
 
 #include "background/task.h"
 #include "match_list/remove_identical.h"
 
 namespace zintara {
 
+// What the confirmation says about one side: the pairs judged identical now, the bytes their
+// copies on that side hold as the comparison read them, the first few names, and how many pairs
+// still wait for their verdict (not included).
+struct IdenticalTally {
+    size_t count = 0;
+    uint64_t bytes = 0;
+    std::vector<std::string> first_names;
+    size_t waiting = 0;
+};
+
 struct BulkRemoval {
     // The confirmation is open, asking to remove this side's copies.
     std::optional<RemovalSide> asking;
+    // What the open confirmation says, and the comparison's changes it was counted at: counted
+    // again only when a verdict changed, not every frame.
+    IdenticalTally tally;
+    std::optional<uint64_t> tally_at;
     // The confirmation opened in this frame: the focus goes to "Cancel" when it is laid out.
     bool just_asked = false;
     // Toolkit time at which it was asked for: a press that went down before is not for it.

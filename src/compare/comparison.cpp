@@ -46,6 +46,7 @@ void Comparison::clear() {
     reasons_.clear();
     in_view_.clear();
     counts_ = {};
+    ++changes_;
     judged_again_for_.clear();
     next_in_order_ = 0;
     bytes_done_ = 0;
@@ -282,6 +283,7 @@ void Comparison::set_state(Pair& pair, State state, std::optional<Judgement> jud
     if (pair.state != State::Removed && state == State::Removed) --counts_.total;
     pair.state = state;
     pair.judgement = std::move(judgement);
+    ++changes_;
     if (pair.state == State::Judged && pair.judgement) ++count_of(pair.judgement->verdict);
 }
 

@@ -86,6 +86,9 @@ class Comparison {
 
     // Kept as verdicts come and go: costs nothing however long the list.
     ComparisonSummary summary() const;
+    // Goes up whenever a verdict is given or dropped, a pair leaves or a list starts: what was
+    // worked out from the verdicts still holds while it stays the same.
+    uint64_t changes() const { return changes_; }
     // "{name}: {reason}" for each pair not compared, in the order found.
     const std::vector<std::string>& reasons() const { return reasons_; }
     bool active() const { return !pairs_.empty(); }
@@ -140,6 +143,7 @@ class Comparison {
     std::vector<std::string> reasons_;
     std::vector<std::string> in_view_;
     ComparisonSummary counts_;  // without the rate
+    uint64_t changes_ = 0;
     // By pair index; few pairs are ever looked at, so they are kept apart from `pairs_`.
     std::unordered_map<size_t, Looked> judged_again_for_;
     // Bytes read by finished jobs, and the reading rate over the last second or so.

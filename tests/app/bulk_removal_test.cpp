@@ -191,15 +191,10 @@ TEST_F(BulkRemovalTest, CancelEscapeClosingAndEnterRightAwayRemoveNothing) {
         write_file(folder_a / "same", "same bytes");
         write_file(folder_b / "same", "same bytes");
         auto local_script = std::make_shared<ChooserScript>();
-        local_script->answers = {folder_a.str(), folder_b.str()};
         MyApp local{testing::scripted_chooser(local_script)};
         testing::HeadlessUi window{ImVec2(1000.0f, 700.0f)};
-        window.frame(local);
-        ASSERT_TRUE(window.click(local, "Open folder A"));
-        window.frame(local);
-        ASSERT_TRUE(window.click(local, "Open folder B"));
-        window.frame(local);
-        ASSERT_TRUE(window.click(local, "Find matching files"));
+        ASSERT_TRUE(
+            testing::choose_and_find(window, local, *local_script, folder_a.str(), folder_b.str()));
         window.frame(local);
 
         if (way == "keys only") {
