@@ -35,6 +35,11 @@ namespace {
 // window in one frame and shows it in the next. A frame that would paint what the window
 // already shows is not painted (see frame_fingerprint.h).
 constexpr int kSettleFrames = 2;
+// Frames painted whatever they show once the window system may have lost the window's
+// contents, or the window's size changed. One is not enough: Mesa's software GLX can render
+// the first frame after a resize into the buffer of the old size, and a second frame with the
+// same draw data would then be skipped, leaving the window empty.
+constexpr int kRepaintFrames = 2;
 
 // Runs a clean-up step when the scope ends; set-up steps are undone in reverse order.
 template <typename Fn>
@@ -78,9 +83,13 @@ class Session {
     FontUpdate update_fonts();
     void draw_frame();
     InputFeed& input() { return input_; }
-    // The next frame is painted even when it shows nothing new: the window system lost what
-    // the window showed (exposed, resized) or the glyphs changed.
-    void repaint() { repaint_due_ = true; }
+    // The next frames are painted even when they show nothing new: the window system lost
+    // what the window showed (exposed, resized, shown again) or the glyphs changed.
+    void repaint() { repaints_due_ = kRepaintFrames; }
+    // How many frames must still be painted whatever they show.
+    int repaints_due() const { return repaints_due_; }
+    // Some frame has reached the screen since the window opened.
+    bool presented() const { return presented_; }
     // How long the last frame asked to wait at most before the next, when nothing else comes:
     // negative for as long as it takes.
     int redraw_after_ms() const { return redraw_after_ms_; }
@@ -100,7 +109,8 @@ class Session {
     FontSet fonts_;
     unsigned long long frame_number_ = 0;
     bool device_ready_ = false;
-    bool repaint_due_ = true;
+    int repaints_due_ = kRepaintFrames;  // the first frames of a start, too
+    bool presented_ = false;
     uint64_t painted_ = 0;  // the fingerprint of what the window shows
     int redraw_after_ms_ = -1;
     std::optional<WidgetLog> widget_log_ = WidgetLog::from_environment();  // tests only
@@ -194,11 +204,11 @@ void Session::draw_frame() {
         *ImGui::GetDrawData(),
         ImVec2(static_cast<float>(drawable_width), static_cast<float>(drawable_height)),
         [&](ImTextureID id) { return textures_.content_of(id); });
-    if (!repaint_due_ && picture == painted_) {
+    if (repaints_due_ == 0 && picture == painted_) {
         textures_.end_frame();
         return;
     }
-    repaint_due_ = false;
+    repaints_due_ = std::max(repaints_due_ - 1, 0);
     painted_ = picture;
     glViewport(0, 0, drawable_width, drawable_height);
     const ImVec4 background = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
@@ -207,6 +217,7 @@ void Session::draw_frame() {
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     textures_.end_frame();  // released textures were still painted above
     SDL_GL_SwapWindow(window_.window());
+    presented_ = true;
     if (widget_log_) widget_log_->painted(ImGui::GetIO().DisplayFramebufferScale.x);
 }
 
@@ -221,6 +232,29 @@ int wait_for_event(SDL_Event& event, int timeout_ms) {
     if (SDL_WaitEvent(&event) != 0) return 1;
     std::fprintf(stderr, "zintara: waiting for input: %s\n", SDL_GetError());
     return -1;
+}
+
+// True for the events after which the window may not show what was painted last: the window
+// system lost its contents, or its size, place, visibility or display changed.
+bool contents_may_be_lost(const SDL_Event& event) {
+    return event.type == SDL_WINDOWEVENT || event.type == SDL_DISPLAYEVENT ||
+           event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET;
+}
+
+// Hands an event to the next frames; false when it asks the program to end.
+bool take_event(Session& session, const SDL_Event& event, SDL_Window* window) {
+    if (is_close_request(event, window)) return false;
+    if (contents_may_be_lost(event)) session.repaint();
+    session.input().push(event);
+    return true;
+}
+
+// The status of a run that was asked to end. Ending before the window ever showed anything
+// is never silent: whoever started the program learns that it did not come up.
+int status_at_close(const Session& session) {
+    if (session.presented()) return 0;
+    std::fprintf(stderr, "zintara: the window was closed before it could be shown\n");
+    return 1;
 }
 
 // Blocks until input (a finished background job's wake-up event counts), then draws until the
@@ -238,16 +272,12 @@ int run_loop(Session& session, SDL_Window* window) {
                     frames_due = 1;  // the progress shown moved on
                     break;
                 default:
-                    if (is_close_request(event, window)) return 0;
-                    if (event.type == SDL_WINDOWEVENT) session.repaint();
-                    session.input().push(event);
+                    if (!take_event(session, event, window)) return status_at_close(session);
                     frames_due = kSettleFrames;
             }
         }
         while (SDL_PollEvent(&event) != 0) {
-            if (is_close_request(event, window)) return 0;
-            if (event.type == SDL_WINDOWEVENT) session.repaint();
-            session.input().push(event);
+            if (!take_event(session, event, window)) return status_at_close(session);
             frames_due = kSettleFrames;
         }
         // A hidden window has nothing to show; its next exposure is input and draws again.
@@ -261,12 +291,13 @@ int run_loop(Session& session, SDL_Window* window) {
             case Session::FontUpdate::Unchanged:
                 break;
             case Session::FontUpdate::Changed:
-                session.repaint();
-                frames_due = std::max(frames_due, 2);  // show the new glyphs, then settle
+                session.repaint();  // show the new glyphs
                 break;
             case Session::FontUpdate::Failed:
                 return 1;
         }
+        // Frames that must reach the screen are drawn now, not at the next input.
+        if (shown) frames_due = std::max(frames_due, session.repaints_due());
     }
 }
 

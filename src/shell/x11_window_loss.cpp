@@ -2,6 +2,8 @@
 
 #include <SDL_syswm.h>
 
+#include <cstdio>
+
 namespace zintara::shell {
 
 namespace {
@@ -15,6 +17,14 @@ bool quit_sent = false;
 int on_x_error(Display* display, XErrorEvent* error) {
     if (watched_window == 0 || error->resourceid != watched_window) {
         return xlib_handler != nullptr ? xlib_handler(display, error) : 0;
+    }
+    if (error->error_code != BadWindow && error->error_code != BadDrawable) {
+        // The window is still there: a request about it failed (a focus or size change that
+        // raced another client's). Not worth ending for, but never silently ignored.
+        char text[160] = "";
+        XGetErrorText(display, error->error_code, text, sizeof text);
+        std::fprintf(stderr, "zintara: the window system refused a request (%s), going on\n", text);
+        return 0;
     }
     if (!quit_sent) {
         quit_sent = true;

@@ -15,7 +15,8 @@ namespace zintara::shell {
 // folder chooser first starts, and its handler ignores errors about displays it did not open.
 void install_window_loss_handler();
 
-// From now on, X errors about `window` push one SDL_QUIT instead of ending the process, and
+// From now on, X errors saying `window` is gone push one SDL_QUIT instead of ending the
+// process (other errors about it are reported and let pass), and
 // its destruction is reported as a window-system event (see is_window_destroyed).
 // Does nothing unless SDL runs on X11.
 void quit_when_window_destroyed(SDL_Window* window);
