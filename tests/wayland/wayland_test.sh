@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program as a native Wayland client of weston, with no X11 connection of its own: it starts,
-# keeps running, draws its panel at 320x240 points, and at output scale 2 fills 640x480 pixels
-# with everything drawn twice as large. Ends with status 77 (skipped) when the compositor
+# keeps running, draws its panel at 320x240 points, shows its buttons when a kiosk shell makes
+# it full-screen the moment it appears, and at output scale 2 fills 640x480 pixels with
+# everything drawn twice as large. Ends with status 77 (skipped) when the compositor
 # cannot give its output scale 2, after the scale 1 checks have passed.
 # Usage: wayland_test.sh ZINTARA ARTIFACTS_DIR
 #
@@ -221,6 +222,37 @@ run_app 1 "$ARTIFACTS/wayland.png"
 [[ "$(size_of "$WINDOW_BOX")" == "${WINDOW_W}x${WINDOW_H}" ]] ||
     fail "window is $(size_of "$WINDOW_BOX") pixels at scale 1, not ${WINDOW_W}x${WINDOW_H}"
 content1=$CONTENT_BOX
+close_app
+stop "$WESTON_PID"
+WESTON_PID=""
+
+# --- a window made full-screen as it appears
+note "kiosk shell: the window fills the output the moment it appears, and shows its buttons"
+start_weston_kiosk() {
+    rm -f "$XDG_RUNTIME_DIR/$SOCKET" "$XDG_RUNTIME_DIR/$SOCKET.lock"
+    DISPLAY=$X_DISPLAY weston --backend=x11-backend.so --use-pixman --no-input \
+        --shell=kiosk-shell.so --width="$OUTPUT_W" --height="$OUTPUT_H" \
+        --socket="$SOCKET" --config="$WORK/weston.ini" --idle-time=0 \
+        --log="$WORK/weston.log" >/dev/null 2>&1 &
+    WESTON_PID=$!
+    wait_for 10 test -S "$XDG_RUNTIME_DIR/$SOCKET" || fail "weston (kiosk) did not start"
+}
+# The output is the program's window alone: its fill in the corner, its buttons drawn over it.
+fills_output() {
+    screenshot "$1" || return 1
+    [[ "$(convert "$1" -format '%[hex:p{2,2}]' info: | cut -c1-6)" == "${PANEL#\#}" ]] || return 1
+    local content
+    content=$(content_box "$1" "${OUTPUT_W}x${OUTPUT_H}+0+0")
+    [[ "$(width_of "$content")" -gt 0 ]]
+}
+start_weston_kiosk
+start_app
+wait_for 15 fills_output "$ARTIFACTS/wayland-kiosk.png" || {
+    app_alive || fail "the program ended in the kiosk shell: $(app_messages 3)"
+    fail "the full-screen window shows no buttons"
+}
+[[ "$(last_buffer)" == "${OUTPUT_W}x${OUTPUT_H}" ]] ||
+    fail "the full-screen window hands over ${OUTPUT_W}x${OUTPUT_H}-sized buffers, not $(last_buffer)"
 close_app
 stop "$WESTON_PID"
 WESTON_PID=""
