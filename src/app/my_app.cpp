@@ -2,6 +2,9 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "app/panel.h"
 
 namespace zintara {
@@ -39,12 +42,19 @@ void MyApp::update(ui::UiContext& context, shell::Frame& frame) {
     if (context.focus != nullptr) context.focus->end_frame();  // every button is known now
     // Verdicts that came in are taken; more pairs go to the room, those in view first.
     comparison.step(context.room);
+    const auto redraw_within = [&frame](double seconds) {
+        frame.redraw_after_seconds = std::min(frame.redraw_after_seconds, seconds);
+    };
     // The count of entries read goes up by itself while a search runs.
-    if (running_search.valid()) frame.redraw_after_seconds = kProgressRedrawSeconds;
+    if (running_search.valid()) redraw_within(kProgressRedrawSeconds);
     // So does the count of copies removed.
-    if (bulk_removal.running()) frame.redraw_after_seconds = kProgressRedrawSeconds;
+    if (bulk_removal.running()) redraw_within(kProgressRedrawSeconds);
     // A large pair's share read, and the reading rate, move while the comparison reads.
-    if (comparison.reading()) frame.redraw_after_seconds = kComparisonRedrawSeconds;
+    if (comparison.reading()) redraw_within(kComparisonRedrawSeconds);
+    // The files an open tooltip shows are looked at again from time to time.
+    if (const auto next_look = previews.work().next_look_in()) {
+        redraw_within(std::chrono::duration<double>(*next_look).count());
+    }
 }
 
 }  // namespace zintara

@@ -21,6 +21,8 @@ using background::Progress;
 constexpr auto kRest = std::chrono::milliseconds(300);
 // A decode this far along when no row wants it any more is finished and kept.
 constexpr uint64_t kNearlyDonePercent = 80;
+// How often a file the tooltip shows is looked at again while nothing else asks.
+constexpr auto kLookAgain = std::chrono::seconds(1);
 
 // Waits out the rest, or less when stopped; true when it was not stopped.
 bool rest(const std::stop_token& stop) {
@@ -102,6 +104,10 @@ SideView PreviewWork::want(background::WorkRoom& room, PreviewCache& cache, cons
     }
     take_look(room, cache, path, slot);
     take_decode(room, cache, path, slot);
+    if (priority == Priority::Visible &&
+        std::chrono::steady_clock::now() - slot.looked_at >= kLookAgain) {
+        look_again(room, path);
+    }
 
     if (slot.shown) return view_of(slot.shown);
     if (!slot.look.valid() && !slot.decode.valid()) return {};
@@ -109,6 +115,7 @@ SideView PreviewWork::want(background::WorkRoom& room, PreviewCache& cache, cons
 }
 
 void PreviewWork::look(background::WorkRoom& room, const std::string& path, Slot& slot) {
+    slot.looked_at = std::chrono::steady_clock::now();
     slot.look = room.run<std::shared_ptr<const FileLook>>(
         slot.priority, [path, kept = slot.identity](std::stop_token, Progress& progress) {
             progress.total.store(1);
@@ -197,6 +204,28 @@ void PreviewWork::ahead(background::WorkRoom& room, PreviewCache& cache,
     for (const std::string& path : paths) want(room, cache, path, Priority::Ahead);
 }
 
+void PreviewWork::look_again(background::WorkRoom& room, const std::string& path) {
+    const auto found = slots_.find(path);
+    if (found == slots_.end()) return;
+    Slot& slot = found->second;
+    if (!slot.wanted || slot.priority != Priority::Visible) return;
+    if (slot.look.valid() || slot.decode.valid()) return;  // what it finds is still to come
+    look(room, path, slot);
+}
+
+std::optional<std::chrono::milliseconds> PreviewWork::next_look_in() const {
+    std::optional<std::chrono::milliseconds> next;
+    const auto now = std::chrono::steady_clock::now();
+    for (const auto& [path, slot] : slots_) {
+        if (!slot.shown_in_tooltip) continue;
+        const auto due =
+            std::chrono::ceil<std::chrono::milliseconds>(slot.looked_at + kLookAgain - now);
+        const auto wait = std::max(due, std::chrono::milliseconds(0));
+        if (!next || wait < *next) next = wait;
+    }
+    return next;
+}
+
 std::optional<FileState> PreviewWork::seen(const std::string& path) const {
     const auto found = slots_.find(path);
     if (found == slots_.end()) return std::nullopt;
@@ -231,6 +260,7 @@ void PreviewWork::settle(PreviewCache& cache) {
     }
     for (auto at = slots_.begin(); at != slots_.end();) {
         Slot& slot = at->second;
+        slot.shown_in_tooltip = slot.wanted && slot.priority == Priority::Visible;
         if (slot.wanted) {
             slot.wanted = false;
             ++at;

@@ -4,6 +4,7 @@
 // thread never reads these files itself: it looks up what is kept and what jobs delivered.
 // Only the window's thread touches this; a job gets its own path, open file and settings.
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -57,6 +58,15 @@ class PreviewWork {
     // what the file is now, as far as anyone watching the tooltip knows.
     std::optional<FileState> seen(const std::string& path) const;
 
+    // A file the tooltip shows is looked at again (its state, as the cache keys it) once a
+    // second while it stays shown, and at once when asked here (the pointer moved), so that a
+    // picture rewritten in place is shown anew. Nothing happens while a look or decode of it is
+    // under way, or for a file no row wanted in the last frame.
+    void look_again(background::WorkRoom& room, const std::string& path);
+    // How long until a file the tooltip showed in the last frame is due for its next look: the
+    // window must draw a frame by then. None while the tooltip shows nothing.
+    std::optional<std::chrono::milliseconds> next_look_in() const;
+
     // Files wanted or still being finished (for tests).
     size_t files_under_way() const { return slots_.size() + finishing_.size(); }
     // Some job started here has not been taken back yet (for tests).
@@ -74,7 +84,9 @@ class PreviewWork {
         std::optional<FileState> identity;
         std::optional<FileState> seen;  // found by this slot's own look, not kept from before
         std::optional<image::ImageSize> size;
-        std::shared_ptr<const PreparedSide> shown;  // kept or delivered; null while under way
+        std::shared_ptr<const PreparedSide> shown;        // kept or delivered; null while under way
+        bool shown_in_tooltip = false;                    // wanted as Visible in the last frame
+        std::chrono::steady_clock::time_point looked_at;  // when its last look started
         background::Task<std::shared_ptr<const FileLook>> look;
         background::Task<Prepared> decode;
     };

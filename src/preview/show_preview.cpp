@@ -117,6 +117,12 @@ PreviewSeen show_preview(ui::UiContext& ui, const std::string& full_path_a,
         // Nothing here reads the files: the room's jobs do, and the pictures follow when ready.
         a = cache.work().want(*ui.room, cache, full_path_a, background::Priority::Visible);
         b = cache.work().want(*ui.room, cache, full_path_b, background::Priority::Visible);
+        // A user who moves the pointer over a name looks at it: the files are checked again.
+        const ImVec2 moved = ImGui::GetIO().MouseDelta;
+        if (moved.x != 0.0f || moved.y != 0.0f) {
+            cache.work().look_again(*ui.room, full_path_a);
+            cache.work().look_again(*ui.room, full_path_b);
+        }
         seen = PreviewSeen{cache.work().seen(full_path_a), cache.work().seen(full_path_b)};
     } else {
         InlineSide side_a = open_side(full_path_a, cache);

@@ -66,9 +66,21 @@ float_test "$g < 0.15" || fail "B's bottom is not dark: $r $g $b"
 spread=$(region_spread "$shot" "$((green_x + green_w - red_x))x${height}+${red_x}+${red_y}")
 float_test "$spread > 0.2" || fail "the tooltip region is nearly flat (spread $spread)"
 
+note "A's picture rewritten in place while shown: the tooltip shows the new one, untouched"
+/usr/bin/convert -size 600x400 xc:'#FFFF00' png:- >"$folder_a/picture.png" # same file, new bytes
+rewritten=$(date +%s%N)
+shot_has_yellow() {
+    shot "$E2E_WORK/rewritten.png" && has_colour "$E2E_WORK/rewritten.png" '#FFFF00' &&
+        ! has_colour "$E2E_WORK/rewritten.png" '#FF0000'
+}
+# Looked at again once a second: well within 10 s even on a busy machine.
+wait_for 10 shot_has_yellow || fail "the tooltip still shows the picture as it was"
+note "the new picture showed $((($(date +%s%N) - rewritten) / 1000000)) ms after the rewrite"
+has_colour "$E2E_WORK/rewritten.png" '#00FF00' || fail "B's picture went away"
+
 note "moving away hides it"
 xdotool mousemove --window "$WID" 600 650
-shot_without_red() { shot "$E2E_WORK/away.png" && ! has_colour "$E2E_WORK/away.png" '#FF0000'; }
-wait_for 5 shot_without_red || fail "the tooltip stayed after the pointer left the name"
+shot_without_picture() { shot "$E2E_WORK/away.png" && ! has_colour "$E2E_WORK/away.png" '#FFFF00'; }
+wait_for 5 shot_without_picture || fail "the tooltip stayed after the pointer left the name"
 
 echo "PASS"

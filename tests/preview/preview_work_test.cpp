@@ -174,6 +174,53 @@ TEST_F(PreviewWorkTest, AFileReplacedWhileDecodedShowsItsNewState) {
     EXPECT_EQ(decodes(), 2u) << "the decode of the replaced file is not kept";
 }
 
+TEST_F(PreviewWorkTest, APictureRewrittenInPlaceWhileShownIsShownAnewWithoutAnyInput) {
+    testing::write_ppm(a / "p.ppm", 40, 30, 200, 0, 0);
+    testing::write_ppm(b / "p.ppm", 40, 30, 0, 0, 200);
+    search();
+    hover("p.ppm");
+    frames_until_settled();
+    ASSERT_EQ(first_pixels(), (std::vector<uint32_t>{0xC80000, 0x0000C8}));
+    // The window is told when to look again: within the second.
+    const auto next_look = app.previews.work().next_look_in();
+    ASSERT_TRUE(next_look);
+    EXPECT_LE(next_look->count(), 1000);
+
+    testing::write_ppm(a / "p.ppm", 40, 30, 0, 200, 0);  // the same file, new pixels
+    std::this_thread::sleep_for(*next_look + std::chrono::milliseconds(20));
+    frames_until_settled();
+    EXPECT_EQ(first_pixels(), (std::vector<uint32_t>{0x00C800, 0x0000C8}));
+    EXPECT_EQ(decodes(), 3u) << "only the rewritten side is decoded again";
+
+    // No tooltip, nothing to look at.
+    ui.move_pointer(ImVec2(-1, -1));
+    frame();
+    EXPECT_FALSE(app.previews.work().next_look_in());
+}
+
+TEST_F(PreviewWorkTest, MovingThePointerWithinTheNameLooksAtBothFilesAgainAtOnce) {
+    testing::write_ppm(a / "p.ppm", 40, 30, 200, 0, 0);
+    b.write_text("p.ppm", "not a picture yet");
+    search();
+    hover("p.ppm");
+    frames_until_settled();
+    ASSERT_EQ(ui.tooltip_texts(), (Texts{"image", "|", "Unknown type"}));
+
+    testing::write_ppm(b / "p.ppm", 40, 30, 0, 0, 200);
+    const auto label = ui.find("p.ppm");
+    ASSERT_TRUE(label);
+    ui.move_pointer(ImVec2(label->min.x + 3, label->min.y + 2));
+    frames_until_settled();
+    EXPECT_EQ(ui.tooltip_texts(), (Texts{"image", "|", "image"}));
+    EXPECT_EQ(first_pixels(), (std::vector<uint32_t>{0xC80000, 0x0000C8}));
+
+    // A file gone while shown says so.
+    std::filesystem::remove(a / "p.ppm");
+    ui.move_pointer(ImVec2(label->min.x + 4, label->min.y + 2));
+    frames_until_settled();
+    EXPECT_EQ(ui.tooltip_texts(), (Texts{"Unknown type", "|", "image"}));
+}
+
 TEST_F(PreviewWorkTest, AnAbandonedDecodeStopsUnlessNearlyDone) {
     testing::write_ppm(a / "p.ppm", 40, 30);
     testing::write_ppm(b / "p.ppm", 40, 30);
