@@ -31,14 +31,15 @@ note "making two folders of $pairs shared empty files"
 (cd "$folder_a" && seq -f 'IMG_%07g.jpg' 1 "$pairs" | xargs touch)
 (cd "$folder_b" && seq -f 'IMG_%07g.jpg' 1 "$pairs" | xargs touch)
 
-# idle_cpu LABEL: CPU and wake-ups over 5 s of the settled program.
+# CPU clock ticks of the whole process, threads that have ended included.
+cpu_ticks() { awk '{ print $14 + $15 }' /proc/"$E2E_APP_PID"/stat; }
+# idle_cpu LABEL: CPU over 5 s of the settled program.
 idle_cpu() {
     settle
-    local cpu runs_before
-    cpu=$(cpu_ns)
-    runs_before=$(runs)
+    local ticks
+    ticks=$(cpu_ticks)
     sleep 5
-    echo "$1: idle 5 s: $((($(cpu_ns) - cpu) / 1000)) µs CPU, $(($(runs) - runs_before)) wake-ups"
+    echo "$1: idle 5 s: $(($(cpu_ticks) - ticks)) ticks of CPU"
 }
 
 for mode in false true; do
