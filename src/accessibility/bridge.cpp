@@ -16,6 +16,7 @@ Bridge::Bridge(const std::string& title, std::function<void()> wake) {
     install_atk_hooks(tree->root());
     if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
         std::fprintf(stderr, "zintara: the accessibility bridge did not start\n");
+        install_atk_hooks(nullptr);  // the root goes with `tree`
         return;
     }
     tree_ = std::move(tree);
