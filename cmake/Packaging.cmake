@@ -45,8 +45,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # (GLX on X11, EGL on Wayland).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "fonts-dejavu-core, fonts-wqy-microhei | fonts-noto-cjk, fonts-symbola, libgl1, libegl1")
-# Emoji and the rarer CJK characters of names: drawn when such a font is there.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji, fonts-hanazono")
+# Emoji and the rarer CJK characters of names: drawn when such a font is there. The
+# accessibility bus and its registry, which screen readers reach the window through (the
+# bridge's libraries themselves are found by dpkg-shlibdeps).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji, fonts-hanazono, at-spi2-core")
 set(CPACK_STRIP_FILES ON)
 # Stripping keeps the compiler's notes, which Debian's packaging removes as well.
 set(CPACK_ZINTARA_OBJCOPY ${CMAKE_OBJCOPY})

@@ -57,6 +57,54 @@ void keep_focus_rows(const ui::UiContext& ui, ImGuiListClipper& clipper, int row
     }
 }
 
+// A row's button an assistive program pressed: its row is laid out, and the press is aimed at
+// the identity the button takes there.
+void keep_remote_press_row(const ui::UiContext& ui, ImGuiListClipper& clipper,
+                           const std::vector<File>& files) {
+    if (ui.focus == nullptr) return;
+    const std::string* key = ui.focus->remote_press_row();
+    if (key == nullptr) return;
+    const auto it = pair_named(files, *key);
+    if (it == files.end()) return;
+    const int row = static_cast<int>(it - files.begin());
+    clipper.ForceDisplayRangeByIndices(row, row + 1);
+    ImGui::PushID(key->data(), key->data() + key->size());
+    ui.focus->aim_remote_press(ImGui::GetID(ui.focus->remote_press_caption().c_str()));
+    ImGui::PopID();
+}
+
+// The list as a table whose rows can be read by index, for the accessibility bridge.
+void record_table(const ui::UiContext& ui, std::vector<File>& files, const Comparison& verdicts,
+                  const DeletionRecord& record) {
+    if (ui.recorder == nullptr) return;
+    ui::RecordedTable table;
+    table.min = ImGui::GetWindowPos();
+    table.max =
+        ImVec2(table.min.x + ImGui::GetWindowWidth(), table.min.y + ImGui::GetWindowHeight());
+    table.row_count = static_cast<int>(files.size());
+    table.buttons_enabled = !record.paused;
+    // Read when an assistive program asks, on the window's thread, between frames: the list
+    // may have changed since, so every index is checked.
+    table.row = [&files, &verdicts](int index) -> std::optional<ui::RecordedRow> {
+        if (index < 0 || static_cast<size_t>(index) >= files.size()) return std::nullopt;
+        const File& pair = files[static_cast<size_t>(index)];
+        const std::string verdict =
+            verdicts.active()
+                ? verdict_cell_text(verdicts.verdict(pair.name), verdicts.progress(pair.name))
+                : std::string();
+        return ui::RecordedRow{pair.name,
+                               {shown_name(pair.name), verdict, kib_text(pair.size_a), pair.date_a,
+                                kib_text(pair.size_b), pair.date_b}};
+    };
+    table.index_of = [&files](const std::string& key) -> std::optional<int> {
+        const auto it = pair_named(files, key);
+        if (it == files.end()) return std::nullopt;
+        return static_cast<int>(it - files.begin());
+    };
+    table.widgets_before = ui.recorder->widgets.size();
+    ui.recorder->table = std::move(table);
+}
+
 }  // namespace
 
 void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFolders& folders,
@@ -92,6 +140,8 @@ void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFold
         ImGuiListClipper clipper;
         clipper.Begin(row_count, pitch);
         keep_focus_rows(ui, clipper, row_count);
+        keep_remote_press_row(ui, clipper, files);
+        record_table(ui, files, verdicts, record);
         while (clipper.Step()) {
             for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
                 // A row may have removed its entry: read the length again every time.
@@ -99,11 +149,17 @@ void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFold
                 const File pair = files[static_cast<size_t>(i)];
                 const size_t count_before = files.size();
                 if (ui.focus != nullptr) ui.focus->row_begin(i);
+                if (ui.recorder != nullptr) ui.recorder->current_row = i;
                 if (ImGui::IsRectVisible(ImVec2(1.0f, pitch))) in_view.push_back(pair.name);
                 match_row(ui, files, folders, pair, record, layout, verdicts);
                 const bool removed = files.size() < count_before;
                 if (removed) columns.removed(ui, pair, files.size());
                 if (ui.focus != nullptr) ui.focus->row_end(i, removed);
+                if (ui.recorder != nullptr) {
+                    ui.recorder->current_row = -1;
+                    if (removed && ui.recorder->table)
+                        ui.recorder->table->removed_rows.push_back(i);
+                }
                 ui::separator(ui);
             }
         }

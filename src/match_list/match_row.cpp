@@ -22,10 +22,8 @@ enum class Side { A, B };
 // Removes the pair by its name, so a press can only ever drop the pair its row shows, even if
 // earlier presses in the same frame moved the entries. The list is sorted by name.
 void remove_pair(std::vector<File>& files, const std::string& name) {
-    const auto it =
-        std::lower_bound(files.begin(), files.end(), name,
-                         [](const File& file, const std::string& key) { return file.name < key; });
-    if (it != files.end() && it->name == name) files.erase(it);
+    const auto it = pair_named(files, name);
+    if (it != files.end()) files.erase(it);
 }
 
 enum class Removal { None, Done, Refused };
@@ -107,15 +105,14 @@ void verdict_cell(ui::UiContext& ui, const Comparison& verdicts, const std::stri
 // pointer rests on it.
 std::vector<std::string> neighbour_paths(const std::vector<File>& files,
                                          const MatchListFolders& folders, const std::string& name) {
-    const auto it =
-        std::lower_bound(files.begin(), files.end(), name,
-                         [](const File& file, const std::string& key) { return file.name < key; });
+    const auto it = pair_named(files, name);
     std::vector<std::string> paths;
     const auto add = [&](const File& pair) {
         paths.push_back(full_path(folders.path_a, pair.name));
         paths.push_back(full_path(folders.path_b, pair.name));
     };
-    if (it != files.end() && it->name == name && it + 1 != files.end()) add(*(it + 1));
+    if (it == files.end()) return paths;
+    if (it + 1 != files.end()) add(*(it + 1));
     if (it != files.begin()) add(*(it - 1));
     return paths;
 }
@@ -127,6 +124,14 @@ float side_block_height() {
 }
 
 }  // namespace
+
+std::vector<File>::const_iterator pair_named(const std::vector<File>& files,
+                                             const std::string& name) {
+    const auto it =
+        std::lower_bound(files.begin(), files.end(), name,
+                         [](const File& file, const std::string& key) { return file.name < key; });
+    return it != files.end() && it->name == name ? it : files.end();
+}
 
 float match_row_pitch() {
     // The row's block, then the separator under the row with spacing above and below it.

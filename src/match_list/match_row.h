@@ -36,6 +36,10 @@ void match_row(ui::UiContext& ui, std::vector<File>& files, const MatchListFolde
                const File& pair, DeletionRecord& record, const RowLayout& layout,
                Comparison& verdicts);
 
+// The pair named `name` in a list sorted by name, or the list's end.
+std::vector<File>::const_iterator pair_named(const std::vector<File>& files,
+                                             const std::string& name);
+
 // The height every row takes, separator below it included, in the current style.
 float match_row_pitch();
 

@@ -52,7 +52,7 @@ std::optional<WidgetLog> WidgetLog::from_environment() {
 }
 
 ui::FrameRecorder* WidgetLog::start_frame() {
-    recorder_.widgets.clear();
+    recorder_.clear();
     return &recorder_;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "accessibility/bridge.h"
 #include "background/work_room.h"
 #include "shell/blocked_frame.h"
 #include "shell/busy_cursor.h"
@@ -57,7 +58,8 @@ class OnExit {
 // Everything one frame needs, between set-up and tear-down.
 class Session {
   public:
-    // `wake_event`: the SDL event type a finished background job pushes to wake the window.
+    // `wake_event`: the SDL event type a finished background job pushes to wake the window;
+    // the accessibility bridge wakes it with the next type.
     Session(GlWindow& window, FontCatalog& catalog, App& app, Uint32 wake_event)
         : window_(window),
           app_(app),
@@ -68,6 +70,11 @@ class Session {
               SDL_Event event{};
               event.type = wake_event;
               SDL_PushEvent(&event);  // safe from any thread
+          }),
+          accessibility_(SDL_GetWindowTitle(window.window()), [wake_event] {
+              SDL_Event event{};
+              event.type = wake_event + 1;
+              SDL_PushEvent(&event);
           }) {
         glyphs_.set_source(&glyph_cache_);
     }
@@ -93,6 +100,8 @@ class Session {
     // How long the last frame asked to wait at most before the next, when nothing else comes:
     // negative for as long as it takes.
     int redraw_after_ms() const { return redraw_after_ms_; }
+    // Answers assistive programs; true when frames must run for a press they asked for.
+    bool serve_accessibility() { return accessibility_.dispatch(); }
 
   private:
     float current_scale() const;
@@ -114,8 +123,9 @@ class Session {
     uint64_t painted_ = 0;  // the fingerprint of what the window shows
     int redraw_after_ms_ = -1;
     std::optional<WidgetLog> widget_log_ = WidgetLog::from_environment();  // tests only
-    // Declared last: closing it (stopping every job) comes first when the window goes.
+    // Declared late: closing it (stopping every job) comes first when the window goes.
     background::WorkRoom room_;
+    accessibility::Bridge accessibility_;
 };
 
 float Session::current_scale() const {
@@ -187,11 +197,22 @@ void Session::draw_frame() {
                           nullptr,   &focus_order_, &busy_cursor_};
     context.press_arrived = input_.left_press_arrived();
     context.room = &room_;
-    if (widget_log_) context.recorder = widget_log_->start_frame();
+    context.recorder = widget_log_ ? widget_log_->start_frame() : accessibility_.start_frame();
+    if (auto press = accessibility_.take_press()) focus_order_.press_next_time(std::move(*press));
     // Jobs finished since the last frame hand over their results here, and only here.
     room_.collect();
     Frame frame{frame_number_++};
     app_.update(context, frame);
+    if (context.recorder != nullptr) {
+        int x = 0;
+        int y = 0;
+        SDL_GetWindowPosition(window_.window(), &x, &y);
+        const float scale = ImGui::GetIO().DisplayFramebufferScale.x;
+        accessibility_.frame_laid_out(
+            *context.recorder,
+            {x, y, static_cast<int>(std::lround(metrics.size_points.x * scale)),
+             static_cast<int>(std::lround(metrics.size_points.y * scale)), scale});
+    }
     redraw_after_ms_ = std::isfinite(frame.redraw_after_seconds)
                            ? static_cast<int>(std::ceil(frame.redraw_after_seconds * 1000.0))
                            : -1;
@@ -260,8 +281,15 @@ int status_at_close(const Session& session) {
 // Blocks until input (a finished background job's wake-up event counts), then draws until the
 // toolkit has settled. While the window shows progress that moves by itself, it also draws
 // when the frame's asked time has passed. Returns the exit status.
-int run_loop(Session& session, SDL_Window* window) {
+int run_loop(Session& session, SDL_Window* window, Uint32 accessibility_event) {
     int frames_due = kSettleFrames;
+    // An assistive program's request draws no frame, unless it pressed a button: the press
+    // may first scroll its row into view.
+    const auto serve = [&](const SDL_Event& event) {
+        if (event.type != accessibility_event) return false;
+        if (session.serve_accessibility()) frames_due = std::max(frames_due, kSettleFrames + 4);
+        return true;
+    };
     for (;;) {
         SDL_Event event;
         if (frames_due == 0) {
@@ -272,14 +300,17 @@ int run_loop(Session& session, SDL_Window* window) {
                     frames_due = 1;  // the progress shown moved on
                     break;
                 default:
+                    if (serve(event)) break;
                     if (!take_event(session, event, window)) return status_at_close(session);
                     frames_due = kSettleFrames;
             }
         }
         while (SDL_PollEvent(&event) != 0) {
+            if (serve(event)) continue;
             if (!take_event(session, event, window)) return status_at_close(session);
             frames_due = kSettleFrames;
         }
+        if (frames_due == 0) continue;
         // A hidden window has nothing to show; its next exposure is input and draws again.
         const bool shown = (SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN) == 0;
         if (shown) session.draw_frame();
@@ -348,7 +379,7 @@ int run_app(std::string_view title, const WindowOptions& options,
     if (!catalog) return report_failure(catalog.error().message.c_str());
     const std::unique_ptr<App> app = factory();
     if (!app) return report_failure("no application to run");
-    const Uint32 wake_event = SDL_RegisterEvents(1);
+    const Uint32 wake_event = SDL_RegisterEvents(2);
     if (wake_event == static_cast<Uint32>(-1)) {
         return report_failure("no SDL event type left for background work");
     }
@@ -356,7 +387,7 @@ int run_app(std::string_view title, const WindowOptions& options,
     if (!session.load_fonts()) return 1;
     set_blocked_frame_window(window->window());
     OnExit forget_window([] { set_blocked_frame_window(nullptr); });
-    return run_loop(session, window->window());
+    return run_loop(session, window->window(), wake_event + 1);
 }
 
 }  // namespace zintara::shell

@@ -85,6 +85,14 @@ bool FocusOrder::add_button(bool clicked) {
     // Where the button is now counts too: it may have moved since the frame the user saw.
     last_press_was_key_ =
         !clicked && id != 0 && id == key_press_ && entry.in_view && !entry.covered;
+    if (remote_ && id != 0 && id == remote_->button) {
+        if (entry.in_view && !entry.covered) {
+            last_press_was_key_ = !clicked;
+            remote_.reset();
+        } else if (!entry.in_view) {
+            scroll_into_view(entry);
+        }
+    }
     entry.pressed = clicked || last_press_was_key_;
     entries_.push_back(entry);
     return entry.pressed;
@@ -138,7 +146,24 @@ std::optional<int> FocusOrder::requested_row(int row_count) {
     return request_->row;
 }
 
+void FocusOrder::press_next_time(RemotePress press) {
+    remote_ = std::move(press);
+    // Time to scroll the button into view and press it there.
+    remote_frames_left_ = 6;
+}
+
+const std::string* FocusOrder::remote_press_row() const {
+    return remote_ && !remote_->row_key.empty() ? &remote_->row_key : nullptr;
+}
+
+void FocusOrder::aim_remote_press(ImGuiID id) {
+    if (!remote_) return;
+    remote_->button = id;
+    remote_->row_key.clear();
+}
+
 void FocusOrder::end_frame() {
+    if (remote_ && --remote_frames_left_ <= 0) remote_.reset();
     // A request waits one frame for its row; a list that is gone by then drops it.
     if (request_) {
         if (request_->fresh) {

@@ -13,9 +13,18 @@
 #include <imgui_internal.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zintara::ui {
+
+// A press an assistive program asked for: a button by its identity, or a list row's button by
+// the row's key and the button's caption.
+struct RemotePress {
+    ImGuiID button = 0;
+    std::string row_key;
+    std::string caption;
+};
 
 class FocusOrder {
   public:
@@ -34,6 +43,16 @@ class FocusOrder {
     // Puts the focus, shown, on the button with this identity when it is next laid out, and
     // scrolls it into view: a dialog's safe choice as the dialog opens, so Enter presses that.
     void focus_next_time(ImGuiID id) { wanted_ = id; }
+
+    // Presses a button as Enter on its focus would, with every check a key press has, once it
+    // is laid out wholly in view and uncovered; scrolls it into view first. Dropped when no
+    // such button comes within a few frames.
+    void press_next_time(RemotePress press);
+    // The key of the list row whose button a remote press waits for: the list lays that row
+    // out and names the button with aim_remote_press.
+    const std::string* remote_press_row() const;
+    const std::string& remote_press_caption() const { return remote_->caption; }
+    void aim_remote_press(ImGuiID id);
 
     // -1 (Shift+Tab), +1 (Tab) or 0: a list keeps the focused row's neighbours laid out then.
     int pending_move() const { return move_; }
@@ -83,6 +102,8 @@ class FocusOrder {
         bool fresh = true;  // made in this frame: the row is laid out in the next one
     };
     std::optional<Request> request_;
+    std::optional<RemotePress> remote_;
+    int remote_frames_left_ = 0;
 };
 
 }  // namespace zintara::ui

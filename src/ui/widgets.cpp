@@ -11,10 +11,25 @@ namespace {
 void record(UiContext& ui, WidgetKind kind, std::string_view text) {
     if (ui.recorder == nullptr) return;
     const ImGuiWindow* window = ImGui::GetCurrentWindowRead();
-    const bool in_tooltip = (window->Flags & ImGuiWindowFlags_Tooltip) != 0;
-    ui.recorder->widgets.push_back(RecordedWidget{kind, std::string(text), ImGui::GetItemRectMin(),
-                                                  ImGui::GetItemRectMax(), in_tooltip,
-                                                  ImGui::GetItemID()});
+    RecordedWidget widget{kind, std::string(text), ImGui::GetItemRectMin(),
+                          ImGui::GetItemRectMax()};
+    widget.in_tooltip = (window->Flags & ImGuiWindowFlags_Tooltip) != 0;
+    widget.id = ImGui::GetItemID();
+    widget.window = window->ID;
+    widget.disabled = (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) != 0;
+    widget.focused = widget.id != 0 && GImGui->NavId == widget.id;
+    widget.row = ui.recorder->current_row;
+    const ImGuiWindow* root = window->RootWindow;
+    if ((root->Flags & ImGuiWindowFlags_Modal) != 0) {
+        widget.in_modal = true;
+        if (!ui.recorder->dialog) {
+            // The title without the part after "##" that only makes it unique.
+            const std::string_view name(root->Name);
+            ui.recorder->dialog = RecordedDialog{std::string(name.substr(0, name.find("##"))),
+                                                 root->Rect().Min, root->Rect().Max};
+        }
+    }
+    ui.recorder->widgets.push_back(std::move(widget));
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ const ui::FrameRecorder& HeadlessUi::frame_fed(shell::App& app,
 }
 
 const ui::FrameRecorder& HeadlessUi::run_update(shell::App& app) {
-    recorder_.widgets.clear();
+    recorder_.clear();
     ui::UiContext context{textures, glyphs, nullptr, display_scale, &recorder_, &focus, busy};
     context.press_arrived = press_arrived;
     context.room = room;

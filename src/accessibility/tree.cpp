@@ -1,0 +1,386 @@
+#include "accessibility/tree.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zintara::accessibility {
+
+namespace {
+
+constexpr uint64_t kLabelTag = 0x8000'0000ULL;
+constexpr int kButtonColumnA = 4;
+constexpr int kButtonColumnB = 7;
+const char* const kRemoveA = "Remove from A";
+const char* const kRemoveB = "Remove from B";
+
+bool is_button_column(int column) { return column == kButtonColumnA || column == kButtonColumnB; }
+
+// The row's text shown in a column other than a button's.
+const std::string& cell_text(const ui::RecordedRow& row, int column) {
+    static const int kTextOf[] = {0, 1, 2, 3, -1, 4, 5, -1};
+    return row.texts[static_cast<size_t>(kTextOf[column])];
+}
+
+void set_name(AtkObject* node, const std::string& name) {
+    const char* now = atk_object_get_name(node);
+    if (now != nullptr && name == now) return;
+    atk_object_set_name(node, name.c_str());  // the bridge sends the name change
+}
+
+void set_state(AtkObject* node, bool& field, bool value, AtkStateType state) {
+    if (field == value) return;
+    field = value;
+    atk_object_notify_state_change(node, state, value ? TRUE : FALSE);
+}
+
+bool is_shown_text(const ui::RecordedWidget& widget) {
+    return widget.kind == ui::WidgetKind::Label || widget.kind == ui::WidgetKind::MonoLabel;
+}
+
+}  // namespace
+
+AccessibleTree::AccessibleTree(const std::string& program, const std::string& title)
+    : application_(make_node(NodeType::Plain, ATK_ROLE_APPLICATION, program)),
+      frame_(make_node(NodeType::Window, ATK_ROLE_FRAME, title)) {
+    info_of(application_).host = this;
+    info_of(frame_).host = this;
+    info_of(application_).children = {frame_};
+    info_of(frame_).index_in_parent = 0;
+    atk_object_set_parent(frame_, application_);
+}
+
+AccessibleTree::~AccessibleTree() {
+    drop_table();
+    drop_dialog();
+    for (auto& [key, node] : nodes_) retire(node);
+    info_of(frame_).host = nullptr;
+    info_of(application_).host = nullptr;
+    g_object_unref(frame_);
+    g_object_unref(application_);
+}
+
+void AccessibleTree::window_shown() {
+    g_signal_emit_by_name(frame_, "create");
+    g_signal_emit_by_name(frame_, "activate");
+}
+
+void AccessibleTree::retire(AtkObject* node) {
+    info_of(node).host = nullptr;
+    atk_object_notify_state_change(node, ATK_STATE_DEFUNCT, TRUE);
+    g_object_unref(node);
+}
+
+AccessibleTree::Rect AccessibleTree::to_pixels(ImVec2 min, ImVec2 max) const {
+    const auto pixel = [this](float points) {
+        return static_cast<int>(std::lround(points * placement_.pixels_per_point));
+    };
+    return Rect{pixel(min.x), pixel(min.y), pixel(max.x) - pixel(min.x),
+                pixel(max.y) - pixel(min.y)};
+}
+
+AtkObject* AccessibleTree::node_for(uint64_t key, const ui::RecordedWidget& widget) {
+    const bool button = widget.kind == ui::WidgetKind::Button;
+    auto it = nodes_.find(key);
+    if (it == nodes_.end()) {
+        AtkObject* node = make_node(button ? NodeType::Button : NodeType::Plain,
+                                    button ? ATK_ROLE_PUSH_BUTTON : ATK_ROLE_LABEL, widget.text);
+        NodeInfo& facts = info_of(node);
+        facts.host = this;
+        facts.focusable = button;
+        facts.widget_id = widget.id;
+        it = nodes_.emplace(key, node).first;
+    }
+    AtkObject* node = it->second;
+    set_name(node, widget.text);
+    NodeInfo& facts = info_of(node);
+    const Rect rect = to_pixels(widget.min, widget.max);
+    facts.x = rect.x;
+    facts.y = rect.y;
+    facts.width = rect.width;
+    facts.height = rect.height;
+    set_state(node, facts.enabled, !widget.disabled, ATK_STATE_ENABLED);
+    return node;
+}
+
+void AccessibleTree::set_children(AtkObject* parent, std::vector<AtkObject*> children) {
+    NodeInfo& facts = info_of(parent);
+    std::vector<AtkObject*>& old = facts.children;
+    for (size_t i = 0; i < old.size(); ++i) {
+        if (std::find(children.begin(), children.end(), old[i]) == children.end()) {
+            g_signal_emit_by_name(parent, "children-changed::remove", static_cast<guint>(i),
+                                  old[i]);
+        }
+    }
+    for (size_t i = 0; i < children.size(); ++i) {
+        info_of(children[i]).index_in_parent = static_cast<int>(i);
+        if (std::find(old.begin(), old.end(), children[i]) == old.end()) {
+            atk_object_set_parent(children[i], parent);
+            g_signal_emit_by_name(parent, "children-changed::add", static_cast<guint>(i),
+                                  children[i]);
+        }
+    }
+    old = std::move(children);
+}
+
+void AccessibleTree::update(const ui::FrameRecorder& frame, const WindowPlacement& placement) {
+    placement_ = placement;
+    NodeInfo& window = info_of(frame_);
+    window.width = placement.width;
+    window.height = placement.height;
+
+    std::vector<AtkObject*> top;
+    std::vector<AtkObject*> in_dialog;
+    std::unordered_map<uint64_t, AtkObject*> seen;
+    std::map<ImGuiID, uint64_t> texts_per_window;
+    AtkObject* focused = nullptr;
+    rows_in_view_.clear();
+    const auto place_table = [&](size_t before) {
+        if (frame.table && frame.table->widgets_before == before) {
+            update_table(frame);
+            top.push_back(table_);
+        }
+    };
+    for (size_t i = 0; i < frame.widgets.size(); ++i) {
+        place_table(i);
+        const ui::RecordedWidget& widget = frame.widgets[i];
+        const bool button = widget.kind == ui::WidgetKind::Button;
+        if (widget.in_tooltip || !(button || is_shown_text(widget))) continue;
+        if (widget.row >= 0) {
+            // The list's widgets are the table's cells: only where they lie is kept.
+            RowRects& rects = rows_in_view_[widget.row];
+            const Rect rect = to_pixels(widget.min, widget.max);
+            if (rects.row.width == 0) {
+                rects.row = rect;
+            } else {
+                const int right = std::max(rects.row.x + rects.row.width, rect.x + rect.width);
+                const int bottom = std::max(rects.row.y + rects.row.height, rect.y + rect.height);
+                rects.row.x = std::min(rects.row.x, rect.x);
+                rects.row.y = std::min(rects.row.y, rect.y);
+                rects.row.width = right - rects.row.x;
+                rects.row.height = bottom - rects.row.y;
+            }
+            if (button && widget.text == kRemoveA) {
+                rects.button_a = rect;
+                rects.button_a_focused = widget.focused;
+            }
+            if (button && widget.text == kRemoveB) {
+                rects.button_b = rect;
+                rects.button_b_focused = widget.focused;
+            }
+            continue;
+        }
+        // A button by its identity; a text by its place among its window's texts, so a count
+        // that changes keeps its object and is announced as a name change.
+        const uint64_t key =
+            button && widget.id != 0
+                ? widget.id
+                : (uint64_t{widget.window} << 32) | kLabelTag | texts_per_window[widget.window]++;
+        AtkObject* node = node_for(key, widget);
+        if (seen.count(key) != 0) continue;  // one object per identity
+        seen.emplace(key, node);
+        (widget.in_modal ? in_dialog : top).push_back(node);
+        if (widget.focused) focused = node;
+    }
+    place_table(frame.widgets.size());
+
+    if (frame.dialog) {
+        if (dialog_ == nullptr) {
+            dialog_ = make_node(NodeType::Window, ATK_ROLE_DIALOG, frame.dialog->title);
+            info_of(dialog_).host = this;
+            info_of(dialog_).modal = true;
+        }
+        set_name(dialog_, frame.dialog->title);
+        const Rect rect = to_pixels(frame.dialog->min, frame.dialog->max);
+        NodeInfo& facts = info_of(dialog_);
+        facts.x = rect.x;
+        facts.y = rect.y;
+        facts.width = rect.width;
+        facts.height = rect.height;
+        set_children(dialog_, std::move(in_dialog));
+        top.push_back(dialog_);
+    }
+    set_children(frame_, std::move(top));
+    if (!frame.dialog) drop_dialog();
+    if (!frame.table) drop_table();
+
+    // Objects that the frame no longer shows.
+    for (auto it = nodes_.begin(); it != nodes_.end();) {
+        if (seen.count(it->first) == 0) {
+            if (focused_ == it->second) focused_ = nullptr;
+            retire(it->second);
+            it = nodes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    update_cells();
+    if (focused == nullptr) {
+        for (const auto& [row, rects] : rows_in_view_) {
+            if (rects.button_a_focused || rects.button_b_focused) {
+                AtkObject* cell =
+                    ref_cell(row, rects.button_a_focused ? kButtonColumnA : kButtonColumnB);
+                if (cell != nullptr) {
+                    focused = cell;
+                    g_object_unref(cell);  // the cache keeps it
+                }
+            }
+        }
+    }
+    update_focus(focused);
+}
+
+void AccessibleTree::update_table(const ui::FrameRecorder& frame) {
+    const ui::RecordedTable& table = *frame.table;
+    if (table_ == nullptr) {
+        table_ = make_node(NodeType::Table, ATK_ROLE_TABLE, "Matching files");
+        info_of(table_).host = this;
+    }
+    const int old_rows = table_record_ ? table_record_->row_count : 0;
+    table_record_ = table;
+    const Rect rect = to_pixels(table.min, table.max);
+    NodeInfo& facts = info_of(table_);
+    facts.x = rect.x;
+    facts.y = rect.y;
+    facts.width = rect.width;
+    facts.height = rect.height;
+    for (const int row : table.removed_rows) {
+        g_signal_emit_by_name(table_, "row-deleted", row, 1);
+    }
+    const int expected = old_rows - static_cast<int>(table.removed_rows.size());
+    if (table.row_count != expected) g_signal_emit_by_name(table_, "model-changed");
+}
+
+int AccessibleTree::table_rows() const { return table_record_ ? table_record_->row_count : 0; }
+
+int AccessibleTree::row_of_cell(AtkObject* cell) const {
+    if (!table_record_) return -1;
+    const std::optional<int> row = table_record_->index_of(info_of(cell).row_key);
+    return row ? *row : -1;
+}
+
+AtkObject* AccessibleTree::ref_cell(int row, int column) {
+    if (!table_record_ || table_ == nullptr || column < 0 || column >= kColumns) return nullptr;
+    const std::optional<ui::RecordedRow> shown = table_record_->row(row);
+    if (!shown) return nullptr;
+    const CellKey key{shown->key, column};
+    auto it = cells_.find(key);
+    if (it == cells_.end()) {
+        if (cells_.size() >= kMostCells) {
+            const auto oldest =
+                std::min_element(cells_.begin(), cells_.end(), [](const auto& a, const auto& b) {
+                    return a.second.last_asked < b.second.last_asked;
+                });
+            if (focused_ == oldest->second.node) focused_ = nullptr;
+            retire(oldest->second.node);
+            cells_.erase(oldest);
+        }
+        const bool button = is_button_column(column);
+        AtkObject* node =
+            button ? make_node(NodeType::Button, ATK_ROLE_PUSH_BUTTON,
+                               column == kButtonColumnA ? kRemoveA : kRemoveB)
+                   : make_node(NodeType::Plain, ATK_ROLE_TABLE_CELL, cell_text(*shown, column));
+        NodeInfo& facts = info_of(node);
+        facts.host = this;
+        facts.row_key = shown->key;
+        facts.column = column;
+        facts.focusable = button;
+        atk_object_set_parent(node, table_);
+        it = cells_.emplace(key, Cell{node, 0}).first;
+        refresh_cell(node, *shown);
+    }
+    it->second.last_asked = ++requests_;
+    return ATK_OBJECT(g_object_ref(it->second.node));
+}
+
+void AccessibleTree::refresh_cell(AtkObject* cell, const ui::RecordedRow& row) {
+    NodeInfo& facts = info_of(cell);
+    if (!is_button_column(facts.column)) set_name(cell, cell_text(row, facts.column));
+    const std::optional<int> index = table_record_->index_of(row.key);
+    const auto shown = index ? rows_in_view_.find(*index) : rows_in_view_.end();
+    Rect rect;
+    if (shown != rows_in_view_.end()) {
+        rect = facts.column == kButtonColumnA   ? shown->second.button_a
+               : facts.column == kButtonColumnB ? shown->second.button_b
+                                                : shown->second.row;
+    }
+    facts.x = rect.x;
+    facts.y = rect.y;
+    facts.width = rect.width;
+    facts.height = rect.height;
+    set_state(cell, facts.showing, shown != rows_in_view_.end(), ATK_STATE_SHOWING);
+    if (is_button_column(facts.column)) {
+        set_state(cell, facts.enabled, table_record_->buttons_enabled, ATK_STATE_ENABLED);
+    }
+}
+
+void AccessibleTree::update_cells() {
+    for (auto it = cells_.begin(); it != cells_.end();) {
+        const std::optional<int> index =
+            table_record_ ? table_record_->index_of(it->first.first) : std::nullopt;
+        const std::optional<ui::RecordedRow> row =
+            index ? table_record_->row(*index) : std::nullopt;
+        if (!row) {
+            // Its pair left the list.
+            if (focused_ == it->second.node) focused_ = nullptr;
+            retire(it->second.node);
+            it = cells_.erase(it);
+            continue;
+        }
+        refresh_cell(it->second.node, *row);
+        ++it;
+    }
+}
+
+void AccessibleTree::update_focus(AtkObject* focused) {
+    if (focused == focused_) return;
+    if (focused_ != nullptr)
+        set_state(focused_, info_of(focused_).focused, false, ATK_STATE_FOCUSED);
+    focused_ = focused;
+    if (focused_ == nullptr) return;
+    set_state(focused_, info_of(focused_).focused, true, ATK_STATE_FOCUSED);
+    g_signal_emit_by_name(focused_, "focus-event", TRUE);
+}
+
+void AccessibleTree::drop_table() {
+    for (auto& [key, cell] : cells_) {
+        if (focused_ == cell.node) focused_ = nullptr;
+        retire(cell.node);
+    }
+    cells_.clear();
+    table_record_.reset();
+    if (table_ == nullptr) return;
+    retire(table_);
+    table_ = nullptr;
+}
+
+void AccessibleTree::drop_dialog() {
+    if (dialog_ == nullptr) return;
+    info_of(dialog_).children.clear();
+    retire(dialog_);
+    dialog_ = nullptr;
+}
+
+std::optional<ui::RemotePress> AccessibleTree::take_press() {
+    return std::exchange(press_, std::nullopt);
+}
+
+size_t AccessibleTree::object_count() const {
+    return 2 + nodes_.size() + cells_.size() + (table_ != nullptr ? 1 : 0) +
+           (dialog_ != nullptr ? 1 : 0);
+}
+
+void AccessibleTree::window_origin(int& x, int& y) const {
+    x = placement_.x;
+    y = placement_.y;
+}
+
+void AccessibleTree::press(AtkObject* button) {
+    const NodeInfo& facts = info_of(button);
+    if (facts.column >= 0) {
+        press_ = ui::RemotePress{0, facts.row_key, atk_object_get_name(button)};
+    } else {
+        press_ = ui::RemotePress{facts.widget_id, {}, {}};
+    }
+}
+
+}  // namespace zintara::accessibility
