@@ -10,10 +10,11 @@ E2E_NAME="resize-at-start-$scale"
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1" "$2"
 
+# A client that stays connected: the server resets when its last client leaves, which would
+# happen between two starts here, refusing the next start's connection while it resets and
+# dropping the scale setting. It ends with the server.
+xprop -root -spy >/dev/null 2>&1 &
 if [[ $scale == 2 ]]; then
-    # A client that stays connected: the server resets, dropping the setting, when its last
-    # client leaves, which happens between two starts here. It ends with the server.
-    xprop -root -spy >/dev/null 2>&1 &
     xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	192"
 fi
 readonly STARTS=3 # per change: the fault this guards against showed in most starts, not all
