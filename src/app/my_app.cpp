@@ -45,6 +45,8 @@ void MyApp::update(ui::UiContext& context, shell::Frame& frame) {
     if (bulk_removal.running()) frame.redraw_after_seconds = kProgressRedrawSeconds;
     // A large pair's share read, and the reading rate, move while the comparison reads.
     if (comparison.reading()) frame.redraw_after_seconds = kComparisonRedrawSeconds;
+    // A long list's columns are measured over several frames: draw them at once.
+    if (!files.empty() && list_columns.measuring()) frame.redraw_after_seconds = 0.0;
 }
 
 }  // namespace zintara

@@ -241,6 +241,16 @@ void Comparison::removed(const std::string& name) {
     set_state(pairs_[found->second], State::Removed);
 }
 
+void Comparison::removed_sorted(const std::vector<std::string>& names) {
+    // The table is in the order of the list it was started with, sorted by name.
+    auto name = names.begin();
+    for (Pair& pair : pairs_) {
+        while (name != names.end() && *name < pair.name) ++name;
+        if (name == names.end()) break;
+        if (*name == pair.name) set_state(pair, State::Removed);
+    }
+}
+
 void Comparison::seen(const std::string& name, const std::optional<FileState>& a,
                       const std::optional<FileState>& b) {
     const auto found = index_.find(name);
