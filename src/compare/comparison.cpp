@@ -187,6 +187,8 @@ void Comparison::step(background::WorkRoom* room, const std::vector<std::string>
             background::Priority::Normal,
             [folders = folders_, pairs = listed(members), gate = room->visible_work_gate()](
                 std::stop_token stop, background::Progress& progress) {
+                // Nobody waits on these reads: they take only what the machine leaves over.
+                background::run_rest_of_job_when_idle();
                 return judge(folders, pairs, gate, std::move(stop), progress);
             });
         batches_.push_back(Batch{std::move(members), std::move(task)});
