@@ -34,18 +34,23 @@ void begin_still_tooltip() {
     storage->SetInt(keys.frame_key, frame);
     const ImVec2 anchor(storage->GetFloat(keys.x_key), storage->GetFloat(keys.y_key));
 
+    // The toolkit's tooltip window, as the last frame left it. Its place is set before it
+    // begins, so that its background and its content move together.
+    char window_name[16];
+    ImFormatString(window_name, IM_ARRAYSIZE(window_name), "##Tooltip_%02d",
+                   GImGui->TooltipOverrideCount);
+    ImGuiWindow* tooltip = ImGui::FindWindowByName(window_name);
+    if (still && tooltip != nullptr && tooltip->WasActive) {
+        // Where the toolkit would place a tooltip of this size for a pointer at the anchor: the
+        // same rule, so it flips sides near the screen's edges as an ordinary one does.
+        const float cursor = ImGui::GetStyle().MouseCursorScale;
+        const ImRect avoid(anchor.x - 16.0f, anchor.y - 8.0f, anchor.x + 24.0f * cursor,
+                           anchor.y + 24.0f * cursor);
+        ImGui::SetNextWindowPos(ImGui::FindBestWindowPosForPopupEx(
+            anchor, tooltip->Size, &tooltip->AutoPosLastDirection,
+            ImGui::GetPopupAllowedExtentRect(tooltip), avoid, ImGuiPopupPositionPolicy_Tooltip));
+    }
     ImGui::BeginTooltip();
-    if (!still) return;  // the toolkit places it next to the pointer, which is the anchor
-    // Where the toolkit would place a tooltip of this size for a pointer at the anchor: the
-    // same rule, so it flips sides near the screen's edges as an ordinary one does.
-    ImGuiWindow* tooltip = ImGui::GetCurrentWindow();
-    const float cursor = ImGui::GetStyle().MouseCursorScale;
-    const ImRect avoid(anchor.x - 16.0f, anchor.y - 8.0f, anchor.x + 24.0f * cursor,
-                       anchor.y + 24.0f * cursor);
-    const ImVec2 position = ImGui::FindBestWindowPosForPopupEx(
-        anchor, tooltip->Size, &tooltip->AutoPosLastDirection,
-        ImGui::GetPopupAllowedExtentRect(tooltip), avoid, ImGuiPopupPositionPolicy_Tooltip);
-    ImGui::SetWindowPos(position);
 }
 
 }  // namespace zintara::ui

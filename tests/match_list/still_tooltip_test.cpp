@@ -1,6 +1,8 @@
 // The name's tooltip stays where it appeared while the pointer moves within the name, and
 // appears next to the pointer again over another name or when the pointer comes back.
 
+#include <imgui_internal.h>
+
 #include <optional>
 #include <string>
 
@@ -19,6 +21,12 @@ class StillTooltip : public WideWindow {
             if (widget.in_tooltip) return widget.min;
         }
         return std::nullopt;
+    }
+    // Where the toolkit's tooltip window itself, its background, was in the last frame.
+    static std::optional<ImVec2> tooltip_window() {
+        const ImGuiWindow* window = ImGui::FindWindowByName("##Tooltip_00");
+        if (window == nullptr || !window->Active) return std::nullopt;
+        return window->Pos;
     }
     // Rests the pointer at `offset` from the name's top left corner for a few frames.
     std::optional<ImVec2> rest_on(const std::string& name, ImVec2 offset) {
@@ -40,6 +48,8 @@ TEST_F(StillTooltip, StaysWhileThePointerMovesWithinTheNameAndFollowsItToAnother
     search_shared({"first-name-of-the-list.png", "second-name-of-the-list.png"});
     const auto appeared = rest_on("first-name-of-the-list.png", ImVec2(3.0f, 3.0f));
     ASSERT_TRUE(appeared);
+    const auto background = tooltip_window();
+    ASSERT_TRUE(background);
 
     // Moves within the name, one pixel and across most of it.
     for (const ImVec2 offset : {ImVec2(4.0f, 3.0f), ImVec2(4.0f, 4.0f), ImVec2(60.0f, 5.0f)}) {
@@ -47,6 +57,9 @@ TEST_F(StillTooltip, StaysWhileThePointerMovesWithinTheNameAndFollowsItToAnother
         ASSERT_TRUE(now);
         EXPECT_FLOAT_EQ(now->x, appeared->x);
         EXPECT_FLOAT_EQ(now->y, appeared->y);
+        ASSERT_TRUE(tooltip_window());
+        EXPECT_FLOAT_EQ(tooltip_window()->x, background->x);
+        EXPECT_FLOAT_EQ(tooltip_window()->y, background->y);
     }
 
     // Another name: the tooltip appears next to the pointer there.
