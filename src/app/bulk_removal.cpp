@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <iostream>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 
 #include "app/search_row.h"
@@ -35,13 +34,22 @@ std::string count_of(size_t count, const char* one, const char* many) {
     return ui::with_thousands(count) + " " + (count == 1 ? one : many);
 }
 
-// The removal's outcome, shown as a single removal's is: the pairs gone leave the list in one
-// pass (a list of 10,000 pairs would take long one erase at a time), the skipped keep their
-// row and are compared again.
+// The pairs gone leave the list in one pass (a list of 10,000 pairs would take long one erase
+// at a time). The list is sorted by name and the removal went through it in its order, so the
+// names gone are sorted too: a walk through both, with no table of names to build.
+void drop_removed(std::vector<File>& files, const std::vector<std::string>& removed) {
+    auto gone = removed.begin();
+    std::erase_if(files, [&](const File& file) {
+        while (gone != removed.end() && *gone < file.name) ++gone;
+        return gone != removed.end() && *gone == file.name;
+    });
+}
+
+// The removal's outcome, shown as a single removal's is: the pairs gone leave the list, the
+// skipped keep their row and are compared again.
 void show_result(MyApp& app, const RemovalResult& result) {
-    const std::unordered_set<std::string_view> gone(result.removed.begin(), result.removed.end());
-    std::erase_if(app.files, [&gone](const File& file) { return gone.contains(file.name); });
-    for (const std::string& name : result.removed) app.comparison.removed(name);
+    drop_removed(app.files, result.removed);
+    app.comparison.removed_sorted(result.removed);
     for (const SkippedPair& skipped : result.skipped) {
         std::cerr << skipped.line << '\n';
         app.comparison.judge_again(skipped.name);

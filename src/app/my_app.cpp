@@ -55,6 +55,8 @@ void MyApp::update(ui::UiContext& context, shell::Frame& frame) {
     if (const auto next_look = previews.work().next_look_in()) {
         redraw_within(std::chrono::duration<double>(*next_look).count());
     }
+    // A long list's columns are measured over several frames: draw them at once.
+    if (!files.empty() && list_columns.measuring()) redraw_within(0.0);
 }
 
 }  // namespace zintara

@@ -45,7 +45,8 @@ class MyApp : public shell::App {
     // Toolkit time of the last removal from the list: a click that went down before it was
     // aimed at a row that may since have moved, and is ignored.
     double last_removal_time = -std::numeric_limits<double>::infinity();
-    // The widths of the list's columns, measured once per search or removal.
+    // The widths of the list's columns, measured over a few frames after a search or a removal
+    // of the widest name.
     ColumnCache list_columns;
     // The tooltip's pictures from earlier frames, while their files stay unchanged.
     PreviewCache previews;

@@ -42,6 +42,10 @@ struct RoomState {
     uint64_t next_sequence = 0;
     bool closing = false;
     std::vector<bool> worker_left;  // per worker: its loop has ended
+    // Workers that left because they could not take the window's priority back after a job
+    // ran lower; the keeper starts one anew in each place.
+    std::vector<size_t> retired;
+    std::condition_variable worker_retired;
 };
 
 }  // namespace zintara::background

@@ -7,8 +7,11 @@ namespace zintara::background {
 namespace {
 
 // One worker: takes the first queued job, runs it, posts it to the mailbox, until the room
-// closes. Holds the shared state itself, so it may outlive the room when a job never returns.
+// closes, or until it cannot take its own priority back after a job that lowered it. Holds the
+// shared state itself, so it may outlive the room when a job never returns.
 void work(const std::shared_ptr<RoomState>& state, size_t index) {
+    const Scheduling own = current_scheduling();
+    bool retire = false;
     std::unique_lock lock(state->mutex);
     for (;;) {
         state->work_arrived.wait(lock, [&] { return state->closing || !state->queue.empty(); });
@@ -22,7 +25,9 @@ void work(const std::shared_ptr<RoomState>& state, size_t index) {
         if (visible) ++state->visible_running;
         lock.unlock();
 
+        schedule_for(job->priority, own);
         job->run();
+        retire = !restore_scheduling(own);
 
         lock.lock();
         if (visible && --state->visible_running == 0) state->visible_done.notify_all();
@@ -44,12 +49,37 @@ void work(const std::shared_ptr<RoomState>& state, size_t index) {
         // the room idle sees it woken and a cancelled result gone.
         --state->active;
         state->changed.notify_all();
+        if (retire) break;
     }
     state->worker_left[index] = true;
+    if (retire && !state->closing) {
+        state->retired.push_back(index);
+        state->worker_retired.notify_all();
+    }
     state->changed.notify_all();
 }
 
 }  // namespace
+
+// Started from the window's thread, it has the window's priority, and so has every worker it
+// starts in a retired one's place.
+void WorkRoom::keep() {
+    std::unique_lock lock(state_->mutex);
+    for (;;) {
+        state_->worker_retired.wait(lock,
+                                    [&] { return state_->closing || !state_->retired.empty(); });
+        if (state_->closing) return;
+        const size_t index = state_->retired.back();
+        state_->retired.pop_back();
+        // It has left its loop and only returns now: the join is immediate.
+        lock.unlock();
+        workers_[index].join();
+        lock.lock();
+        if (state_->closing) return;
+        state_->worker_left[index] = false;
+        workers_[index] = std::jthread([state = state_, index] { work(state, index); });
+    }
+}
 
 void withdraw(JobBase& job) {
     job.stop.request_stop();
@@ -78,6 +108,7 @@ WorkRoom::WorkRoom(std::function<void()> wake, int workers)
     for (size_t index = 0; index < count; ++index) {
         workers_.emplace_back([state = state_, index] { work(state, index); });
     }
+    keeper_ = std::jthread([this] { keep(); });
 }
 
 WorkRoom::~WorkRoom() { close(); }
@@ -129,6 +160,7 @@ void WorkRoom::close() {
     std::unique_lock lock(state_->mutex);
     if (!state_->closing) {
         state_->closing = true;
+        state_->worker_retired.notify_all();
         for (auto& [key, job] : state_->queue) {
             job->stop.request_stop();
             dropped.push_back(std::move(job));
@@ -138,6 +170,13 @@ void WorkRoom::close() {
         dropped.insert(dropped.end(), state_->mailbox.begin(), state_->mailbox.end());
         state_->mailbox.clear();
         state_->work_arrived.notify_all();
+    }
+    // The keeper never waits on anything but the lock: it leaves at once, and then no longer
+    // touches the workers.
+    if (keeper_.joinable()) {
+        lock.unlock();
+        keeper_.join();
+        lock.lock();
     }
     state_->changed.wait_for(lock, close_wait, [&] {
         return std::all_of(state_->worker_left.begin(), state_->worker_left.end(),

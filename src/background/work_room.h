@@ -16,6 +16,7 @@
 #include "background/job.h"
 #include "background/progress.h"
 #include "background/room_state.h"
+#include "background/scheduling.h"
 #include "background/task.h"
 
 namespace zintara::background {
@@ -64,9 +65,12 @@ class WorkRoom {
 
   private:
     void enqueue(std::shared_ptr<JobBase> job);
+    void keep();
 
     std::shared_ptr<RoomState> state_;
     std::vector<std::jthread> workers_;
+    // Starts a worker in the place of each one that retired; ends with close().
+    std::jthread keeper_;
 };
 
 }  // namespace zintara::background

@@ -187,6 +187,8 @@ void Comparison::step(background::WorkRoom* room, const std::vector<std::string>
             background::Priority::Normal,
             [folders = folders_, pairs = listed(members), gate = room->visible_work_gate()](
                 std::stop_token stop, background::Progress& progress) {
+                // Nobody waits on these reads: they take only what the machine leaves over.
+                background::run_rest_of_job_when_idle();
                 return judge(folders, pairs, gate, std::move(stop), progress);
             });
         batches_.push_back(Batch{std::move(members), std::move(task)});
@@ -239,6 +241,16 @@ void Comparison::removed(const std::string& name) {
     const auto found = index_.find(name);
     if (found == index_.end()) return;
     set_state(pairs_[found->second], State::Removed);
+}
+
+void Comparison::removed_sorted(const std::vector<std::string>& names) {
+    // The table is in the order of the list it was started with, sorted by name.
+    auto name = names.begin();
+    for (Pair& pair : pairs_) {
+        while (name != names.end() && *name < pair.name) ++name;
+        if (name == names.end()) break;
+        if (*name == pair.name) set_state(pair, State::Removed);
+    }
 }
 
 void Comparison::seen(const std::string& name, const std::optional<FileState>& a,

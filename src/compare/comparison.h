@@ -83,6 +83,8 @@ class Comparison {
               const std::optional<FileState>& b);
     // The pair left the list.
     void removed(const std::string& name);
+    // These pairs left the list; `names` sorted as the list is, so one walk finds them all.
+    void removed_sorted(const std::vector<std::string>& names);
 
     // Kept as verdicts come and go: costs nothing however long the list.
     ComparisonSummary summary() const;

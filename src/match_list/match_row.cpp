@@ -10,6 +10,7 @@
 #include "match_list/press_gate.h"
 #include "preview/show_preview.h"
 #include "ui/elide.h"
+#include "ui/still_tooltip.h"
 #include "ui/utf8.h"
 #include "ui/widgets.h"
 
@@ -154,7 +155,7 @@ void match_row(ui::UiContext& ui, std::vector<File>& files, const MatchListFolde
     ImGui::SetCursorPosY(top + (side_block_height() - ImGui::GetTextLineHeight()) * 0.5f);
     ui::label(ui, fitted);
     if (ImGui::IsItemHovered()) {
-        ImGui::BeginTooltip();
+        ui::begin_still_tooltip();
         if (fitted != name) ui::label(ui, name);  // what the shortened label leaves out
         // Names that look alike or like nothing on screen are told apart by their bytes.
         if (ui::display_hides_bytes(pair.name)) {

@@ -24,31 +24,59 @@ bool ColumnCache::Widest::remove(float text_width) {
     return --count > 0;
 }
 
+void ColumnCache::restart(size_t count, bool keep_shown) {
+    name_ = size_ = date_ = Widest{};
+    next_ = 0;
+    done_ = false;
+    keep_shown_ = keep_shown;
+    if (!keep_shown) shown_ = ColumnWidths{};
+    count_ = count;
+}
+
+ColumnWidths ColumnCache::measured() const {
+    return ColumnWidths{name_.width, 0.0f, size_.width, date_.width};
+}
+
+void ColumnCache::measure_step(ui::UiContext& ui, const std::vector<File>& files) {
+    auto measure = [&ui](std::string_view text) { return ui::text_width(ui, text); };
+    const auto start = std::chrono::steady_clock::now();
+    do {
+        const size_t end =
+            std::min(files.size(), next_ + std::max<size_t>(budget_.pairs_per_step, 1));
+        for (; next_ < end; ++next_) {
+            const File& file = files[next_];
+            name_.add(measure(shown_name(file.name)));
+            size_.add(measure(kib_text(file.size_a)));
+            size_.add(measure(kib_text(file.size_b)));
+            date_.add(measure(file.date_a));
+            date_.add(measure(file.date_b));
+        }
+    } while (next_ < files.size() && std::chrono::steady_clock::now() - start < budget_.per_frame);
+    done_ = next_ == files.size();
+    if (done_ || !keep_shown_) shown_ = measured();
+}
+
 const ColumnWidths& ColumnCache::widths(ui::UiContext& ui, const std::vector<File>& files) {
     const ImFont* font = ImGui::GetFont();
     const float font_size = ImGui::GetFontSize();
-    if (valid_ && count_ == files.size() && font_ == font && font_size_ == font_size) {
-        return widths_;
+    if (font_ != font || font_size_ != font_size) {
+        // Widths of another font are no guide for this one.
+        restart(files.size(), false);
+        font_ = font;
+        font_size_ = font_size;
+    } else if (count_ != files.size()) {
+        restart(files.size(), true);
     }
-    auto measure = [&ui](std::string_view text) { return ui::text_width(ui, text); };
-    name_ = size_ = date_ = Widest{};
-    for (const File& file : files) {
-        name_.add(measure(shown_name(file.name)));
-        size_.add(measure(kib_text(file.size_a)));
-        size_.add(measure(kib_text(file.size_b)));
-        date_.add(measure(file.date_a));
-        date_.add(measure(file.date_b));
-    }
-    widths_ = ColumnWidths{name_.width, 0.0f, size_.width, date_.width};
-    valid_ = true;
-    count_ = files.size();
-    font_ = font;
-    font_size_ = font_size;
-    return widths_;
+    if (!done_) measure_step(ui, files);
+    return shown_;
 }
 
 void ColumnCache::removed(ui::UiContext& ui, const File& pair, size_t count) {
-    if (!valid_ || count_ != count + 1) return;
+    if (!done_ || count_ != count + 1) {
+        // Mid-pass the pairs after the removed one moved up: start the pass again.
+        restart(count, true);
+        return;
+    }
     auto measure = [&ui](std::string_view text) { return ui::text_width(ui, text); };
     // Every text is taken out of its count, so none is counted twice later.
     bool still_known = name_.remove(measure(shown_name(pair.name)));
@@ -56,8 +84,11 @@ void ColumnCache::removed(ui::UiContext& ui, const File& pair, size_t count) {
     still_known = size_.remove(measure(kib_text(pair.size_b))) && still_known;
     still_known = date_.remove(measure(pair.date_a)) && still_known;
     still_known = date_.remove(measure(pair.date_b)) && still_known;
-    valid_ = still_known;
-    count_ = count;
+    if (still_known) {
+        count_ = count;
+    } else {
+        restart(count, true);
+    }
 }
 
 RowLayout row_layout(const ColumnWidths& widths, float window_width, float name_share) {

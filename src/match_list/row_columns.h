@@ -4,6 +4,7 @@
 
 #include <imgui.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,18 +26,30 @@ struct ColumnWidths {
     float date = 0.0f;
 };
 
+// How much measuring one frame may do: a long list is measured over several frames, so no
+// frame waits for the whole list.
+struct MeasureBudget {
+    size_t pairs_per_step = 256;                // between looks at the clock
+    std::chrono::microseconds per_frame{5000};  // at least one step a frame
+};
+
 // Measuring every name each frame would cost in proportion to the list; the widths change only
 // when the list or the font does. The list changes in two ways: a search refills it (forget()),
-// a removal shortens it (removed(); a length that changed otherwise also measures anew).
+// a removal shortens it (removed(); a length that changed otherwise also measures anew). Each
+// measuring pass goes a budget's worth of pairs a frame; meanwhile a refilled list shows the
+// widths of what was measured so far, a shortened one the widths it had.
 class ColumnCache {
   public:
-    // The widths for `files` in the current font, measured again only when needed.
+    explicit ColumnCache(MeasureBudget budget = {}) : budget_(budget) {}
+    // The widths for `files` in the current font; measures on within the frame's budget.
     const ColumnWidths& widths(ui::UiContext& ui, const std::vector<File>& files);
     // The list was refilled: measure it anew even if its length stayed.
-    void forget() { valid_ = false; }
+    void forget() { restart(0, false); }
     // `pair` left the list, which now holds `count` entries. Unless one of its texts was the
     // widest of its column, the widths stay: no need to measure the whole list again.
     void removed(ui::UiContext& ui, const File& pair, size_t count);
+    // A pass is under way: the next frames measure more, so the window should draw them.
+    bool measuring() const { return !done_; }
 
   private:
     // The widest of a column's texts, and how many texts are that wide.
@@ -47,11 +60,18 @@ class ColumnCache {
         // False once no text of that width is left: the column must be measured again.
         bool remove(float text_width);
     };
+    void restart(size_t count, bool keep_shown);
+    void measure_step(ui::UiContext& ui, const std::vector<File>& files);
+    ColumnWidths measured() const;
+
+    MeasureBudget budget_;
     Widest name_;
     Widest size_;
     Widest date_;
-    ColumnWidths widths_;
-    bool valid_ = false;
+    ColumnWidths shown_;
+    size_t next_ = 0;  // pairs measured so far in this pass
+    bool done_ = true;
+    bool keep_shown_ = false;  // show the widths of before until the pass ends
     size_t count_ = 0;
     // A new scale rebuilds the font, and the same texts measure differently.
     const ImFont* font_ = nullptr;

@@ -38,6 +38,17 @@ ui::TextureHandle GlTextureRegistry::register_texture(std::string_view name,
                      image.width, image.height);
         return {};
     }
+    const uint64_t content = digest(image.pixels, uint64_t{image.width} << 32 | image.height);
+    for (auto kept = kept_.begin(); kept != kept_.end(); ++kept) {
+        const auto live = std::find_if(live_.begin(), live_.end(), [&](const Texture& texture) {
+            return texture.name == *kept;
+        });
+        if (live != live_.end() && live->content == content && live->registered_as == name) {
+            const GLuint texture = *kept;
+            kept_.erase(kept);
+            return ui::TextureHandle{id_of(texture), live->width, live->height};
+        }
+    }
     GLuint texture = 0;
     glGenTextures(1, &texture);
     if (texture == 0) return {};
@@ -51,8 +62,7 @@ ui::TextureHandle GlTextureRegistry::register_texture(std::string_view name,
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(image.width),
                  static_cast<GLsizei>(image.height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.pixels.data());
-    const uint64_t content = digest(image.pixels, uint64_t{image.width} << 32 | image.height);
-    live_.push_back(Texture{texture, content});
+    live_.push_back(Texture{texture, content, std::string(name), image.width, image.height});
     return ui::TextureHandle{id_of(texture), image.width, image.height};
 }
 
@@ -69,11 +79,13 @@ void GlTextureRegistry::release(ui::TextureHandle handle) {
 }
 
 void GlTextureRegistry::end_frame() {
-    if (released_.empty()) return;
-    glDeleteTextures(static_cast<GLsizei>(released_.size()), released_.data());
-    for (GLuint texture : released_) {
-        std::erase_if(live_, [&](const Texture& live) { return live.name == texture; });
+    if (!kept_.empty()) {
+        glDeleteTextures(static_cast<GLsizei>(kept_.size()), kept_.data());
+        for (GLuint texture : kept_) {
+            std::erase_if(live_, [&](const Texture& live) { return live.name == texture; });
+        }
     }
+    kept_.swap(released_);
     released_.clear();
 }
 

@@ -3,6 +3,7 @@
 // implementation. Needs a current GL context for every call, including destruction.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ui/texture_registry.h"
@@ -25,7 +26,10 @@ class GlTextureRegistry : public ui::TextureRegistry {
     void release(ui::TextureHandle handle) override;
     uint32_t max_texture_size() const override { return max_size_; }
 
-    // Deletes the textures released during the frame. Call after the frame has been painted.
+    // Call after the frame has been painted. A texture released during the frame is kept for
+    // the next one: registered again there with the same name and pixels (a picture that stays
+    // on screen), it is handed back without being uploaded again. Those the frame did not take
+    // back are deleted.
     void end_frame();
     // Textures that exist on the GPU now, released-but-pending ones included.
     size_t live_count() const { return live_.size(); }
@@ -37,11 +41,15 @@ class GlTextureRegistry : public ui::TextureRegistry {
     struct Texture {
         unsigned int name;
         uint64_t content;
+        std::string registered_as;
+        uint32_t width;
+        uint32_t height;
     };
 
     uint32_t max_size_ = 0;
     std::vector<Texture> live_;
     std::vector<unsigned int> released_;
+    std::vector<unsigned int> kept_;  // released in the frame before, not taken back yet
 };
 
 }  // namespace zintara::shell

@@ -72,7 +72,7 @@ TEST_F(GlTextureRegistryTest, UploadsPixelsExactlyWithLinearClampedSampling) {
     EXPECT_EQ(wrap, GL_CLAMP_TO_EDGE);
 }
 
-TEST_F(GlTextureRegistryTest, ReleasedTextureLivesUntilTheFrameEnds) {
+TEST_F(GlTextureRegistryTest, ReleasedTextureLivesUntilTheNextFrameEnds) {
     GlTextureRegistry registry;
     const ui::TextureHandle kept = registry.register_texture("kept", numbered_image(4, 4));
     const ui::TextureHandle dropped = registry.register_texture("dropped", numbered_image(8, 2));
@@ -83,17 +83,49 @@ TEST_F(GlTextureRegistryTest, ReleasedTextureLivesUntilTheFrameEnds) {
     registry.release(dropped);
     registry.release(dropped);  // twice in one frame: still one deletion
     EXPECT_EQ(glIsTexture(name_of(dropped)), GL_TRUE) << "deleted before the frame was painted";
+    registry.end_frame();
+    // Kept for the next frame, which may show the same picture again.
+    EXPECT_EQ(glIsTexture(name_of(dropped)), GL_TRUE);
     EXPECT_EQ(registry.live_count(), 2u);
 
-    registry.end_frame();
+    registry.end_frame();  // a frame that did not show it
     EXPECT_EQ(glIsTexture(name_of(dropped)), GL_FALSE);
     EXPECT_EQ(glIsTexture(name_of(kept)), GL_TRUE);
     EXPECT_EQ(registry.live_count(), 1u);
 
     registry.release(dropped);  // already gone: ignored
     registry.end_frame();
+    registry.end_frame();
     EXPECT_EQ(glIsTexture(name_of(kept)), GL_TRUE);
     EXPECT_EQ(registry.live_count(), 1u);
+}
+
+// A picture that stays on screen from frame to frame is uploaded once; another picture under
+// the same name, or the same picture under another name, gets a texture of its own.
+TEST_F(GlTextureRegistryTest, TheSamePictureInTheNextFrameIsNotUploadedAgain) {
+    GlTextureRegistry registry;
+    const ui::TextureHandle first = registry.register_texture("a.png", numbered_image(4, 4));
+    registry.release(first);
+    registry.end_frame();
+
+    const ui::TextureHandle again = registry.register_texture("a.png", numbered_image(4, 4));
+    EXPECT_EQ(again.id, first.id);
+    EXPECT_EQ(again.width, 4u);
+    EXPECT_EQ(again.height, 4u);
+    registry.release(again);
+    registry.end_frame();
+    EXPECT_EQ(glIsTexture(name_of(first)), GL_TRUE);
+
+    image::RgbaImage changed = numbered_image(4, 4);
+    changed.pixels[5] ^= 0xFF;
+    const ui::TextureHandle other_pixels = registry.register_texture("a.png", changed);
+    const ui::TextureHandle other_name = registry.register_texture("b.png", numbered_image(4, 4));
+    EXPECT_NE(other_pixels.id, first.id);
+    EXPECT_NE(other_name.id, first.id);
+    EXPECT_NE(other_name.id, other_pixels.id);
+    registry.end_frame();
+    EXPECT_EQ(glIsTexture(name_of(first)), GL_FALSE);
+    EXPECT_EQ(registry.live_count(), 2u);
 }
 
 TEST_F(GlTextureRegistryTest, RefusesImagesItCannotHold) {

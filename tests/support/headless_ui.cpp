@@ -69,8 +69,10 @@ void HeadlessUi::finish_background_work(shell::App& app) {
     }
     // Each frame collects every result finished before it; it is the last one needed once it
     // asked the room for nothing new (jobs it queued may finish before anyone looks).
+    // The comparison reads only when the machine has nothing else to do: on a busy machine
+    // (tests running side by side) its jobs may wait some seconds for a core.
     for (;;) {
-        room->wait_until_idle(10s);
+        room->wait_until_idle(60s);
         const uint64_t submitted = room->jobs_submitted();
         frame(app);
         if (room->jobs_submitted() == submitted) return;
