@@ -79,9 +79,9 @@ RowLayout row_layout(const ColumnWidths& widths, float window_width, float name_
     // Room for the hints on every row, so dates and buttons line up whether a row has them.
     layout.larger_x = layout.size_x + layout.size_width + gap;
     layout.date_x = layout.larger_x + ImGui::CalcTextSize("larger").x + gap;
+    // "newer" stands in the 75 points between the date and the button.
     layout.newer_x = layout.date_x + widths.date + gap;
-    // 75 points between the date's hint and the button.
-    layout.button_x = layout.newer_x + ImGui::CalcTextSize("newer").x + gap + 75.0f;
+    layout.button_x = layout.date_x + widths.date + gap + 75.0f;
     return layout;
 }
 

@@ -303,8 +303,6 @@ ByteVec exif_block(uint16_t value, bool big_endian, uint16_t type) {
     return out;
 }
 
-namespace {
-
 ByteVec with_prefix(const ByteVec& block) {
     static constexpr uint8_t kPrefix[] = {'E', 'x', 'i', 'f', 0, 0};
     ByteVec out(sizeof kPrefix + block.size());
@@ -312,8 +310,6 @@ ByteVec with_prefix(const ByteVec& block) {
     std::copy(block.begin(), block.end(), out.begin() + sizeof kPrefix);
     return out;
 }
-
-}  // namespace
 
 ByteVec jpeg_with_exif_segment(ByteVec jpeg, const ByteVec& exif) {
     if (exif.empty()) return jpeg;

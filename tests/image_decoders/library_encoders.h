@@ -85,6 +85,8 @@ void put_32(ByteVec& out, uint32_t v, bool big);
 // An EXIF block (TIFF structure, no "Exif" prefix) whose first directory holds one entry: the
 // Orientation tag (0x0112) with `value`, of TIFF type `type`.
 ByteVec exif_block(uint16_t value, bool big_endian = false, uint16_t type = 3);
+// `block` after the "Exif\0\0" prefix JPEG puts before an EXIF block.
+ByteVec with_prefix(const ByteVec& block);
 // `jpeg` with an APP1 segment holding `exif` (with its "Exif" prefix) right after SOI.
 ByteVec jpeg_with_exif_segment(ByteVec jpeg, const ByteVec& exif);
 
