@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <cstdio>
@@ -99,7 +100,8 @@ void read_every_byte(const std::vector<std::string>& paths, std::vector<char>& b
     }
 }
 
-// The plain C judge: sizes first, then both files read alternately and compared.
+// The plain C judge: both files read alternately and compared up to the end of the shorter one
+// (which tells a copy cut short), stopping at the first difference.
 bool plain_same(const std::string& path_a, const std::string& path_b, std::vector<char>& buf_a,
                 std::vector<char>& buf_b) {
     const int fd_a = open(path_a.c_str(), O_RDONLY | O_CLOEXEC);
@@ -109,17 +111,18 @@ bool plain_same(const std::string& path_a, const std::string& path_b, std::vecto
     struct stat sb {};
     fstat(fd_a, &sa);
     fstat(fd_b, &sb);
-    bool same = sa.st_size == sb.st_size;
-    while (same) {
+    bool equal = true;
+    while (equal) {
         const ssize_t got_a = read(fd_a, buf_a.data(), buf_a.size());
         const ssize_t got_b = read(fd_b, buf_b.data(), buf_b.size());
-        if (got_a != got_b) same = false;
-        if (got_a <= 0 || !same) break;
-        same = std::memcmp(buf_a.data(), buf_b.data(), static_cast<size_t>(got_a)) == 0;
+        const ssize_t common = std::min(got_a, got_b);
+        if (common <= 0) break;
+        equal = std::memcmp(buf_a.data(), buf_b.data(), static_cast<size_t>(common)) == 0;
+        if (got_a != got_b) break;
     }
     close(fd_a);
     close(fd_b);
-    return same;
+    return equal && sa.st_size == sb.st_size;
 }
 
 // Wakes the loop below when a job of the room finished, as the window is woken for a frame.
@@ -213,7 +216,7 @@ int main(int argc, char** argv) {
     std::vector<char> buf_a(kChunk);
     std::vector<char> buf_b(kChunk);
     int plain_identical = 0;
-    std::array<int, 5> verdicts{};
+    std::array<int, std::size(zintara::kEveryVerdict)> verdicts{};
     const auto floor = [&] { read_every_byte(paths, buf_a); };
     const auto plain = [&] {
         plain_identical = 0;
@@ -274,10 +277,11 @@ int main(int argc, char** argv) {
         std::printf("jdupes not installed: no peer figures\n");
     }
     std::printf(
-        "verdicts: %d identical, %d different, %d same file, %d not compared "
+        "verdicts: %d identical, %d different, %d A cut short, %d same file, %d not compared "
         "(plain C: %d identical)\n",
         verdicts[static_cast<size_t>(Verdict::Identical)],
         verdicts[static_cast<size_t>(Verdict::Different)],
+        verdicts[static_cast<size_t>(Verdict::ACutShort)],
         verdicts[static_cast<size_t>(Verdict::SameFile)],
         verdicts[static_cast<size_t>(Verdict::NotCompared)], plain_identical);
     std::printf("on the work room: %zu identical, %zu different, %zu not compared\n",

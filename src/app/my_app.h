@@ -10,8 +10,10 @@
 #include "app/search_outcome.h"
 #include "background/task.h"
 #include "compare/comparison.h"
+#include "compare/verdict_groups.h"
 #include "folder_dialog/folder_dialog.h"
 #include "match_list/row_columns.h"
+#include "match_list/shown_rows.h"
 #include "matching/file.h"
 #include "matching/find_matching.h"
 #include "preview/preview_cache.h"
@@ -54,6 +56,9 @@ class MyApp : public shell::App {
     Comparison comparison;
     // Removing every identical copy from one side: the confirmation, then the job.
     BulkRemoval bulk_removal;
+    // The verdict groups the list shows (the toggles above it), and the pairs that leaves.
+    ShownGroups shown_groups;
+    ShownRows shown_rows;
 
   private:
     FolderChooser choose_folder_;

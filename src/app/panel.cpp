@@ -8,6 +8,7 @@
 
 #include "app/bulk_removal.h"
 #include "app/search_row.h"
+#include "app/verdict_toggles.h"
 #include "match_list/match_list.h"
 #include "ui/elide.h"
 #include "ui/utf8.h"
@@ -99,9 +100,11 @@ void panel_body(ui::UiContext& ui, MyApp& app, const FolderChooser& choose_folde
         list_origin_line(ui, app);
         const MatchListFolders folders{app.list_path_a, app.list_path_b, app.list_folders};
         DeletionRecord record{app.status, app.last_removal_time, app.bulk_removal.running()};
+        verdict_toggles(ui, app);
         // The list leaves one line below it to the removal of every identical copy.
         match_list(ui, app.files, folders, record, app.list_columns, app.comparison,
-                   ImGui::GetFrameHeightWithSpacing());
+                   ImGui::GetFrameHeightWithSpacing(),
+                   app.shown_rows.pairs(app.files, app.comparison, app.shown_groups));
     }
     if (!app.files.empty() || app.bulk_removal.running()) bulk_removal_line(ui, app);
     bulk_removal_confirmation(ui, app);

@@ -5,9 +5,12 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
+
+#include "compare/verdict_summary.h"
 
 namespace zintara {
 
@@ -151,6 +154,15 @@ Judgement not_compared(std::string reason) {
     return judgement;
 }
 
+// Both copies agree up to the end of the shorter one, which is the one cut short.
+Judgement cut_short(const FileState& a, const FileState& b) {
+    const bool a_shorter = a.size < b.size;
+    Judgement judgement{a_shorter ? Verdict::ACutShort : Verdict::BCutShort, {}, a, b};
+    judgement.reason = a_shorter ? cut_short_reason("A", "B", a.size, b.size)
+                                 : cut_short_reason("B", "A", b.size, a.size);
+    return judgement;
+}
+
 }  // namespace
 
 std::optional<Judgement> compare_pair(const std::string& name, const ComparedSide& a,
@@ -183,11 +195,15 @@ std::optional<Judgement> compare_pair(const std::string& name, const ComparedSid
         if (!problem.empty()) return not_compared(problem);
         const FileState before_a = file_state(opened_a);
         const FileState before_b = file_state(opened_b);
-        if (before_a.size != before_b.size) {
+        // An empty copy against a non-empty one: nothing was copied, so nothing was cut short.
+        if (before_a.size != before_b.size && (before_a.size == 0 || before_b.size == 0)) {
             return Judgement{Verdict::Different, {}, before_a, before_b};
         }
 
-        const Reading reading = read_both(fd_a.get(), fd_b.get(), before_a.size, buffers, hooks);
+        // Copies of different sizes are read up to the end of the shorter one: a copy that
+        // holds exactly the start of the other was cut short.
+        const int64_t shorter = std::min(before_a.size, before_b.size);
+        const Reading reading = read_both(fd_a.get(), fd_b.get(), shorter, buffers, hooks);
         if (reading.outcome == ReadOutcome::Stopped) return std::nullopt;
         if (reading.outcome == ReadOutcome::Failed) return not_compared(reading.problem);
         // The verdict holds only for the states the files kept all through the read.
@@ -200,9 +216,13 @@ std::optional<Judgement> compare_pair(const std::string& name, const ComparedSid
             file_state(after_b) != before_b) {
             continue;
         }
-        const Verdict verdict =
-            reading.outcome == ReadOutcome::Same ? Verdict::Identical : Verdict::Different;
-        return Judgement{verdict, {}, before_a, before_b};
+        if (reading.outcome == ReadOutcome::Differ) {
+            return Judgement{Verdict::Different, {}, before_a, before_b};
+        }
+        if (before_a.size == before_b.size) {
+            return Judgement{Verdict::Identical, {}, before_a, before_b};
+        }
+        return cut_short(before_a, before_b);
     }
     return not_compared("kept changing while being compared");
 }

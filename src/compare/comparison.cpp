@@ -6,16 +6,18 @@
 #include <cstring>
 #include <iostream>
 
+#include "compare/same_picture.h"
 #include "matching/open_folder.h"
 
 namespace zintara {
 
 namespace {
 
-// Bytes a pair's judgement reads: both sides in full, unless the sizes already tell.
+// Bytes a pair's judgement reads at most: both sides up to the end of the shorter copy, nothing
+// when one side is empty.
 uint64_t reading_cost(const EntryIdentity& a, const EntryIdentity& b) {
-    if (a.size != b.size || a.type != S_IFREG || b.type != S_IFREG) return 0;
-    return 2 * static_cast<uint64_t>(std::max<int64_t>(a.size, 0));
+    if (a.type != S_IFREG || b.type != S_IFREG) return 0;
+    return 2 * static_cast<uint64_t>(std::max<int64_t>(std::min(a.size, b.size), 0));
 }
 
 std::string folder_problem(const char* label, const OpenFolder& folder) {
@@ -56,7 +58,8 @@ void Comparison::clear() {
 
 Comparison::Verdicts Comparison::judge(const ComparedFolders& folders,
                                        const std::vector<Listed>& pairs, const Gate& gate,
-                                       std::stop_token stop, background::Progress& progress) {
+                                       std::stop_token stop, background::Progress& progress,
+                                       uint64_t picture_memory_cap) {
     uint64_t total = 0;
     for (const Listed& pair : pairs) total += reading_cost(pair.entry_a, pair.entry_b);
     progress.total = total;
@@ -84,6 +87,26 @@ Comparison::Verdicts Comparison::judge(const ComparedFolders& folders,
                                       ComparedSide{"B", folder_b, pair.entry_b}, buffers, hooks);
         if (!judgement) break;  // stopped: nothing of this job is delivered
         verdicts.emplace_back(pair.index, std::move(*judgement));
+    }
+    // Once every pair of the job has its byte verdict, pictures whose bytes differ are decoded.
+    for (size_t i = 0; i < verdicts.size(); ++i) {
+        Judgement& judgement = verdicts[i].second;
+        const std::string& name = pairs[i].name;
+        if (judgement.verdict != Verdict::Different || !judged_as_picture(name)) continue;
+        const PictureMatch match = compare_pictures(
+            folders.path_a + "/" + name, judgement.a, folders.path_b + "/" + name, judgement.b,
+            stop,
+            [&gate, &stop] {
+                if (gate) gate(stop);
+            },
+            picture_memory_cap);
+        if (match == PictureMatch::Stopped) break;
+        if (match == PictureMatch::Same) {
+            judgement.verdict = Verdict::SamePicture;
+            judgement.reason = kSamePictureReason;
+        } else if (match == PictureMatch::TooLarge) {
+            judgement.reason = kTooLargePictureReason;
+        }
     }
     return verdicts;
 }
@@ -177,7 +200,8 @@ void Comparison::step(background::WorkRoom* room, const std::vector<std::string>
         }
         background::Progress progress;
         Batch batch{all, {}};
-        take(batch, judge(folders_, listed(all), {}, {}, progress), std::nullopt);
+        take(batch, judge(folders_, listed(all), {}, {}, progress, limits_.picture_memory_cap),
+             std::nullopt);
         return;
     }
     while (batches_.size() < limits_.jobs_at_once) {
@@ -185,11 +209,12 @@ void Comparison::step(background::WorkRoom* room, const std::vector<std::string>
         if (members.empty()) break;
         auto task = room->run<Verdicts>(
             background::Priority::Normal,
-            [folders = folders_, pairs = listed(members), gate = room->visible_work_gate()](
-                std::stop_token stop, background::Progress& progress) {
+            [folders = folders_, pairs = listed(members), gate = room->visible_work_gate(),
+             cap = limits_.picture_memory_cap](std::stop_token stop,
+                                               background::Progress& progress) {
                 // Nobody waits on these reads: they take only what the machine leaves over.
                 background::run_rest_of_job_when_idle();
-                return judge(folders, pairs, gate, std::move(stop), progress);
+                return judge(folders, pairs, gate, std::move(stop), progress, cap);
             });
         batches_.push_back(Batch{std::move(members), std::move(task)});
     }
@@ -283,6 +308,11 @@ size_t& Comparison::count_of(Verdict verdict) {
             return counts_.different;
         case Verdict::SameFile:
             return counts_.same_file;
+        case Verdict::ACutShort:
+        case Verdict::BCutShort:
+            return counts_.cut_short;
+        case Verdict::SamePicture:
+            return counts_.same_picture;
         case Verdict::NotCompared:
         case Verdict::Comparing:
             break;

@@ -31,8 +31,12 @@ struct ComparisonSummary {
     size_t different = 0;
     size_t same_file = 0;
     size_t not_compared = 0;
+    size_t cut_short = 0;  // either side
+    size_t same_picture = 0;
     double bytes_per_second = 0.0;  // both sides' reading while running; 0 when not known
-    size_t judged() const { return identical + different + same_file + not_compared; }
+    size_t judged() const {
+        return identical + different + same_file + not_compared + cut_short + same_picture;
+    }
     bool running() const { return judged() < total; }
 };
 
@@ -43,6 +47,8 @@ struct ComparisonLimits {
     size_t batch_pairs = 256;
     // Jobs at once: the room keeps a worker free for the preview.
     size_t jobs_at_once = 2;
+    // The most a side's decoded pixels may take when pictures whose bytes differ are compared.
+    uint64_t picture_memory_cap = uint64_t{512} << 20;
 };
 
 class Comparison {
@@ -125,7 +131,8 @@ class Comparison {
 
     using Gate = std::function<void(std::stop_token)>;
     static Verdicts judge(const ComparedFolders& folders, const std::vector<Listed>& pairs,
-                          const Gate& gate, std::stop_token stop, background::Progress& progress);
+                          const Gate& gate, std::stop_token stop, background::Progress& progress,
+                          uint64_t picture_memory_cap);
     void take(const Batch& batch, std::optional<Verdicts> verdicts,
               const std::optional<std::string>& failure);
     std::vector<size_t> next_batch(const std::vector<std::string>& in_view);

@@ -1,7 +1,10 @@
 #include "compare/verdict_summary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+#include "ui/amounts.h"
 
 namespace zintara {
 
@@ -29,6 +32,12 @@ std::string summary_text(const ComparisonSummary& summary) {
         text.append(std::to_string(summary.identical)).append(" identical, ");
         text.append(std::to_string(summary.different)).append(" different");
     }
+    if (summary.cut_short > 0) {
+        text.append(", ").append(std::to_string(summary.cut_short)).append(" cut short");
+    }
+    if (summary.same_picture > 0) {
+        text.append(", ").append(std::to_string(summary.same_picture)).append(" same picture");
+    }
     if (summary.same_file > 0) {
         text.append(", ").append(std::to_string(summary.same_file)).append(" same file");
     }
@@ -45,6 +54,23 @@ std::string verdict_cell_text(const Judgement* judgement, std::optional<double> 
         const int percent = static_cast<int>(std::floor(*progress * 100.0));
         text.append(" ").append(std::to_string(percent)).append(" %");
     }
+    return text;
+}
+
+std::string cut_short_reason(const char* shorter, const char* longer, int64_t shorter_bytes,
+                             int64_t longer_bytes) {
+    const auto bytes = static_cast<uint64_t>(std::max<int64_t>(shorter_bytes, 0));
+    const auto whole = static_cast<uint64_t>(std::max<int64_t>(longer_bytes, 0));
+    std::string part = ui::decimal_size_text(bytes);
+    std::string of = ui::decimal_size_text(whole);
+    // A copy cut at its last byte must not read as if it held all of the other.
+    if (part == of) {
+        part = ui::with_thousands(bytes) + (bytes == 1 ? " byte" : " bytes");
+        of = ui::with_thousands(whole) + (whole == 1 ? " byte" : " bytes");
+    }
+    std::string text(shorter);
+    text.append(" holds only the first ").append(part).append(" of ").append(longer);
+    text.append("'s ").append(of);
     return text;
 }
 

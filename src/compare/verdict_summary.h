@@ -1,6 +1,7 @@
 #pragma once
 // The words the window uses for a comparison: the summary beside the count, and a row's verdict.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,8 +17,9 @@ std::string summary_text(const ComparisonSummary& summary);
 // A row's verdict: its word, or "comparing…" with how far a large pair has been read.
 std::string verdict_cell_text(const Judgement* judgement, std::optional<double> progress);
 
-// The widest verdict, for a column that never changes width. The share read of a large pair
-// ("comparing… 37 %") may reach a little into the gap after the column.
-inline constexpr const char* kWidestVerdictText = "not compared";
+// Why a copy is judged cut short: "B holds only the first 1.2 MB of A's 3.4 MB", in bytes when
+// both sizes would read the same in MB.
+std::string cut_short_reason(const char* shorter, const char* longer, int64_t shorter_bytes,
+                             int64_t longer_bytes);
 
 }  // namespace zintara

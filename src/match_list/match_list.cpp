@@ -109,7 +109,7 @@ void record_table(const ui::UiContext& ui, std::vector<File>& files, const Compa
 
 void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFolders& folders,
                 DeletionRecord& record, ColumnCache& columns, Comparison& verdicts,
-                float room_below) {
+                float room_below, const ShownPairs& shown) {
     // Previews no row asks for in a frame stop: the pointer moved on or the list changed.
     if (files.empty()) return settle_previews(ui);
     // The frame: the style's outline and rounding, no fill, 6 points inside. It is also the
@@ -132,10 +132,19 @@ void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFold
         scroll_by_keys(pitch);
         ColumnWidths widths = columns.widths(ui, files);
         // One width for every verdict, so the columns never move as verdicts come in.
-        if (verdicts.active()) widths.verdict = ui::text_width(ui, kWidestVerdictText);
+        if (verdicts.active()) {
+            for (const Verdict verdict : kEveryVerdict) {
+                widths.verdict =
+                    std::max(widths.verdict, ui::text_width(ui, verdict_text(verdict)));
+            }
+        }
         const RowLayout layout = row_layout(widths, ImGui::GetMainViewport()->Size.x);
         std::vector<std::string> in_view;
-        const int row_count = static_cast<int>(files.size());
+        const int row_count = static_cast<int>(shown.rows ? shown.rows->size() : files.size());
+        if (row_count == 0) ui::label(ui, shown.none_text);
+        // Pairs removed in this frame, all at or above the row being drawn: the shown rows'
+        // indices into `files` move up by as many.
+        size_t removed_here = 0;
         // Every row has the same height, so counting rows by it keeps the scroll bar true.
         ImGuiListClipper clipper;
         clipper.Begin(row_count, pitch);
@@ -144,9 +153,12 @@ void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFold
         record_table(ui, files, verdicts, record);
         while (clipper.Step()) {
             for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+                const size_t index = shown.rows
+                                         ? (*shown.rows)[static_cast<size_t>(i)] - removed_here
+                                         : static_cast<size_t>(i);
                 // A row may have removed its entry: read the length again every time.
-                if (static_cast<size_t>(i) >= files.size()) break;
-                const File pair = files[static_cast<size_t>(i)];
+                if (index >= files.size()) break;
+                const File pair = files[index];
                 const size_t count_before = files.size();
                 if (ui.focus != nullptr) ui.focus->row_begin(i);
                 if (ui.recorder != nullptr) ui.recorder->current_row = i;
@@ -154,6 +166,7 @@ void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFold
                 match_row(ui, files, folders, pair, record, layout, verdicts);
                 const bool removed = files.size() < count_before;
                 if (removed) columns.removed(ui, pair, files.size());
+                if (removed) ++removed_here;
                 if (ui.focus != nullptr) ui.focus->row_end(i, removed);
                 if (ui.recorder != nullptr) {
                     ui.recorder->current_row = -1;

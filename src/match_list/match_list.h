@@ -6,6 +6,7 @@
 
 #include "match_list/match_row.h"
 #include "match_list/row_columns.h"
+#include "match_list/shown_rows.h"
 #include "matching/file.h"
 #include "ui/ui_context.h"
 
@@ -14,9 +15,9 @@ namespace zintara {
 // Lays out only the rows in view. `folders` are those the list was found in; `columns` keeps
 // the list's column widths from frame to frame; `verdicts` shows in each row and learns which
 // rows are in view, to judge them first. The list takes the room left in the panel but
-// `room_below` points.
+// `room_below` points. `shown` picks the pairs it lays out when the toggles hide some.
 void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFolders& folders,
                 DeletionRecord& record, ColumnCache& columns, Comparison& verdicts,
-                float room_below = 0.0f);
+                float room_below = 0.0f, const ShownPairs& shown = {});
 
 }  // namespace zintara

@@ -8,6 +8,7 @@
 #include "compare/verdict_summary.h"
 #include "match_list/delete_side.h"
 #include "match_list/press_gate.h"
+#include "match_list/side_hints.h"
 #include "preview/show_preview.h"
 #include "ui/elide.h"
 #include "ui/still_tooltip.h"
@@ -29,10 +30,21 @@ void remove_pair(std::vector<File>& files, const std::string& name) {
 
 enum class Removal { None, Done, Refused };
 
+// A hint in words, in a colour that only repeats it, at `x` on the line.
+void hint(ui::UiContext& ui, const char* word, ImVec4 colour, float x) {
+    ImGui::SameLine();
+    ImGui::SetCursorPosX(x);
+    ImGui::PushStyleColor(ImGuiCol_Text, colour);
+    ui::label(ui, word);
+    ImGui::PopStyleColor();
+}
+
 Removal side_line(ui::UiContext& ui, Side side, std::vector<File>& files,
                   const MatchListFolders& folders, const File& pair, DeletionRecord& record,
                   const RowLayout& layout, float row_left) {
     const bool a = side == Side::A;
+    const PairHints hints = pair_hints(pair);
+    const SideHints& mine = a ? hints.a : hints.b;
     ImGui::AlignTextToFramePadding();  // labels on the same baseline as the button's caption
     ui::label(ui, a ? "A:" : "B:");
     const std::string size = kib_text(a ? pair.size_a : pair.size_b);
@@ -40,9 +52,12 @@ Removal side_line(ui::UiContext& ui, Side side, std::vector<File>& files,
     // Sizes end at one x, so their digits line up.
     ImGui::SetCursorPosX(row_left + layout.size_x + layout.size_width - ui::text_width(ui, size));
     ui::label(ui, size);
+    if (mine.larger)
+        hint(ui, "larger", ImVec4(0.55f, 0.75f, 1.0f, 1.0f), row_left + layout.larger_x);
     ImGui::SameLine();
     ImGui::SetCursorPosX(row_left + layout.date_x);
     ui::label(ui, a ? pair.date_a : pair.date_b);
+    if (mine.newer) hint(ui, "newer", ImVec4(0.45f, 0.85f, 0.45f, 1.0f), row_left + layout.newer_x);
     ImGui::SameLine();
     ImGui::SetCursorPosX(row_left + layout.button_x);
     ImGui::BeginDisabled(record.paused);
@@ -81,6 +96,11 @@ ImVec4 verdict_colour(const Judgement* judgement) {
             return ImVec4(0.95f, 0.75f, 0.35f, 1.0f);
         case Verdict::SameFile:
             return ImVec4(0.55f, 0.75f, 1.0f, 1.0f);
+        case Verdict::SamePicture:
+            return ImVec4(0.45f, 0.85f, 0.80f, 1.0f);
+        case Verdict::ACutShort:
+        case Verdict::BCutShort:
+            return ImVec4(1.0f, 0.45f, 0.70f, 1.0f);
         case Verdict::NotCompared:
         case Verdict::Comparing:
             break;
@@ -88,8 +108,8 @@ ImVec4 verdict_colour(const Judgement* judgement) {
     return ImVec4(1.0f, 0.55f, 0.45f, 1.0f);
 }
 
-// The comparison's verdict in words (the colour only repeats it); why a pair was not compared
-// shows on hover.
+// The comparison's verdict in words (the colour only repeats it); why a pair was not compared,
+// or how much of the other a cut-short copy holds, shows on hover.
 void verdict_cell(ui::UiContext& ui, const Comparison& verdicts, const std::string& name) {
     const Judgement* judgement = verdicts.verdict(name);
     ImGui::PushStyleColor(ImGuiCol_Text, verdict_colour(judgement));

@@ -107,8 +107,11 @@ RowLayout row_layout(const ColumnWidths& widths, float window_width, float name_
     const float label_width = std::max(ImGui::CalcTextSize("A:").x, ImGui::CalcTextSize("B:").x);
     layout.size_x = layout.label_x + label_width + gap;
     layout.size_width = widths.size;
-    layout.date_x = layout.size_x + layout.size_width + gap;
-    // 75 points between the date and the button.
+    // Room for the hints on every row, so dates and buttons line up whether a row has them.
+    layout.larger_x = layout.size_x + layout.size_width + gap;
+    layout.date_x = layout.larger_x + ImGui::CalcTextSize("larger").x + gap;
+    // "newer" stands in the 75 points between the date and the button.
+    layout.newer_x = layout.date_x + widths.date + gap;
     layout.button_x = layout.date_x + widths.date + gap + 75.0f;
     return layout;
 }

@@ -85,7 +85,9 @@ struct RowLayout {
     float label_x = 0.0f;     // "A:" / "B:"
     float size_x = 0.0f;      // sizes end at size_x + size_width
     float size_width = 0.0f;
+    float larger_x = 0.0f;  // "larger" beside the size of the side with more bytes
     float date_x = 0.0f;
+    float newer_x = 0.0f;  // "newer" beside the date of the side modified later
     float button_x = 0.0f;
 };
 

@@ -32,4 +32,19 @@ std::string size_text(uint64_t bytes) {
     return text;
 }
 
+std::string decimal_size_text(uint64_t bytes) {
+    if (bytes == 1) return "1 byte";
+    if (bytes < 1000) return std::to_string(bytes) + " bytes";
+    constexpr std::array kUnits{"kB", "MB", "GB", "TB", "PB", "EB"};
+    // Tenths of the unit, in integers: a double would round 999,999,999 up to "1000.0 MB".
+    uint64_t scale = 1000;
+    size_t unit = 0;
+    while (bytes / scale >= 1000 && unit + 1 < kUnits.size()) {
+        scale *= 1000;
+        ++unit;
+    }
+    const uint64_t tenths = bytes / (scale / 10);
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " " + kUnits[unit];
+}
+
 }  // namespace zintara::ui

@@ -13,4 +13,8 @@ std::string with_thousands(uint64_t count);
 // decimal rounded down, so a size never shows more than it is.
 std::string size_text(uint64_t bytes);
 
+// A size in decimal units, as file managers write it: "1 byte", "999 bytes", "1.2 kB", "3.4 MB",
+// "2.0 GB", one decimal rounded down.
+std::string decimal_size_text(uint64_t bytes);
+
 }  // namespace zintara::ui

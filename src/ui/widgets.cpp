@@ -2,6 +2,7 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <string>
 
 namespace zintara::ui {
@@ -68,6 +69,30 @@ bool button(UiContext& ui, std::string_view caption) {
     if ((GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) != 0) clicked = false;
     record(ui, WidgetKind::Button, caption);
     return clicked;
+}
+
+bool checkbox(UiContext& ui, std::string_view caption, std::string_view id, bool& checked) {
+    std::string label(caption);
+    label.append("###").append(id);
+    if (ui.focus != nullptr) {
+        // The size the toolkit's check box takes: the box, the gap and the caption.
+        const ImGuiStyle& style = ImGui::GetStyle();
+        const float box = ImGui::GetFrameHeight();
+        const ImVec2 caption_size = ImGui::CalcTextSize(label.c_str(), nullptr, true);
+        const float gap = caption_size.x > 0.0f ? style.ItemInnerSpacing.x : 0.0f;
+        ui.focus->before_button(
+            ImGui::GetID(label.c_str()),
+            ImVec2(box + gap + caption_size.x,
+                   std::max(box, caption_size.y + 2.0f * style.FramePadding.y)));
+    }
+    // The toolkit flips its own copy; the flip that counts is the one the focus order reports.
+    bool shown = checked;
+    bool pressed = ImGui::Checkbox(label.c_str(), &shown);
+    if (ui.focus != nullptr) pressed = ui.focus->add_button(pressed);
+    if ((GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) != 0) pressed = false;
+    record(ui, WidgetKind::Button, caption);
+    if (pressed) checked = !checked;
+    return pressed;
 }
 
 void image(UiContext& ui, const TextureHandle& texture, ImVec2 size) {

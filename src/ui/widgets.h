@@ -18,6 +18,10 @@ void mono_label(UiContext& ui, std::string_view text);
 // A button; true in the frame in which it is activated (pointer click or keyboard), never while
 // disabled (ImGui::BeginDisabled).
 bool button(UiContext& ui, std::string_view caption);
+// A check box with its caption after it, in the focus order like a button: the pointer or
+// Enter / Space on the focus flips `checked`; true in the frame it flips. `id` keeps its
+// identity (and the keyboard focus) while the caption changes, as a count in it does.
+bool checkbox(UiContext& ui, std::string_view caption, std::string_view id, bool& checked);
 // An image of a texture at a size in points, reacting only to hovering.
 void image(UiContext& ui, const TextureHandle& texture, ImVec2 size);
 enum class SeparatorDirection { Horizontal, Vertical };

@@ -99,7 +99,7 @@ TEST_F(ComparePairTest, PlantedPairsGetTheirVerdicts) {
         {"first-byte", odd, flipped(odd, 0), Verdict::Different},
         {"middle-of-16mb", big, flipped(big, big.size() / 2 + 12345), Verdict::Different},
         {"chunk-boundary", big, flipped(big, kMiB), Verdict::Different},
-        {"one-byte-longer", odd, odd + "!", Verdict::Different},
+        {"one-byte-longer", odd, odd + "!", Verdict::ACutShort},
         {"empty-and-not", "", "x", Verdict::Different},
     };
     for (const Case& c : cases) {
@@ -112,9 +112,54 @@ TEST_F(ComparePairTest, PlantedPairsGetTheirVerdicts) {
     }
 }
 
-TEST_F(ComparePairTest, DifferentSizesAreJudgedWithoutReading) {
+// Copies of different sizes: read up to the end of the shorter one, and "cut short" when it
+// holds exactly the start of the longer one. The reason names both sizes.
+TEST_F(ComparePairTest, ACopyThatHoldsOnlyTheStartOfTheOtherIsCutShort) {
+    const std::string big = pattern(3 * kMiB + 400 * 1000, 5);
+    const std::string odd = pattern(kMiB + 17, 9);
+    struct Case {
+        std::string name;
+        std::string bytes_a;
+        std::string bytes_b;
+        Verdict expected;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"cut-at-0-bytes", big, "", Verdict::Different, ""},
+        {"cut-at-0-bytes-in-a", "", "x", Verdict::Different, ""},
+        {"cut-at-1-byte", big, big.substr(0, 1), Verdict::BCutShort,
+         "B holds only the first 1 byte of A's 3.5 MB"},
+        {"cut-at-the-last-byte", odd, odd.substr(0, odd.size() - 1), Verdict::BCutShort,
+         "B holds only the first 1,048,592 bytes of A's 1,048,593 bytes"},
+        {"cut-at-1.2-mb", big, big.substr(0, 1'250'000), Verdict::BCutShort,
+         "B holds only the first 1.2 MB of A's 3.5 MB"},
+        {"cut-at-a-chunk-boundary", big.substr(0, kMiB), big, Verdict::ACutShort,
+         "A holds only the first 1.0 MB of B's 3.5 MB"},
+        {"differs-in-the-shorter-range", big, flipped(big.substr(0, 2 * kMiB), kMiB + 3),
+         Verdict::Different, ""},
+        {"differs-in-its-last-byte", big, flipped(big.substr(0, 2 * kMiB), 2 * kMiB - 1),
+         Verdict::Different, ""},
+        {"appended-to", odd, odd + "appended at the end", Verdict::ACutShort,
+         "A holds only the first 1,048,593 bytes of B's 1,048,612 bytes"},
+    };
+    for (const Case& c : cases) {
+        write_file(a / c.name, c.bytes_a);
+        write_file(b / c.name, c.bytes_b);
+    }
+    search();
+    for (const Case& c : cases) {
+        for (const size_t chunk : {CompareBuffers::kDefaultChunk, size_t{4096}}) {
+            const auto judgement = judge(c.name, {}, chunk);
+            ASSERT_TRUE(judgement) << c.name;
+            EXPECT_EQ(verdict_text(judgement->verdict), verdict_text(c.expected)) << c.name;
+            EXPECT_EQ(judgement->reason, c.reason) << c.name;
+        }
+    }
+}
+
+TEST_F(ComparePairTest, AnEmptyCopyAgainstAFullOneIsJudgedWithoutReading) {
     write_file(a / "f", pattern(2 * kMiB));
-    write_file(b / "f", pattern(2 * kMiB + 1));
+    write_file(b / "f", "");
     search();
     std::atomic<uint64_t> read{0};
     CompareHooks hooks;
@@ -123,6 +168,20 @@ TEST_F(ComparePairTest, DifferentSizesAreJudgedWithoutReading) {
     ASSERT_TRUE(judgement);
     EXPECT_EQ(judgement->verdict, Verdict::Different);
     EXPECT_EQ(read.load(), 0u);
+}
+
+// A difference early in copies of different sizes stops the read there.
+TEST_F(ComparePairTest, CopiesOfDifferentSizesStopAtTheirFirstDifference) {
+    write_file(a / "f", pattern(8 * kMiB));
+    write_file(b / "f", flipped(pattern(6 * kMiB), 10));
+    search();
+    std::atomic<uint64_t> read{0};
+    CompareHooks hooks;
+    hooks.bytes_read = &read;
+    const auto judgement = judge("f", hooks);
+    ASSERT_TRUE(judgement);
+    EXPECT_EQ(judgement->verdict, Verdict::Different);
+    EXPECT_EQ(read.load(), 2 * CompareBuffers::kDefaultChunk);
 }
 
 TEST_F(ComparePairTest, AVerdictRecordsTheStatesItWasMadeFor) {

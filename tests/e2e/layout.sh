@@ -37,23 +37,26 @@ start_app
 choose_both_and_search "$folder_a" "$folder_b"
 sleep 1
 shot "$ARTIFACTS/layout-1x-start.png"
-note "Tab: the focus goes on from the search button to the first pair's first button, scrolled into view"
+note "Tab: the focus goes on from the search button, past the one verdict toggle ('Different 5'), to the first pair's first button, scrolled into view"
+xdotool key --window "$WID" Tab
+sleep 0.2
 xdotool key --window "$WID" Tab
 sleep 0.3
 shot "$ARTIFACTS/layout-1x-start-focus.png"
-enlarge_window
-xdotool mousemove --window "$WID" 880 690
-wait_for_pairs "$ARTIFACTS/layout-1x.png" "$pairs"
-columns=$(button_column "$ARTIFACTS/layout-1x.png" "$FIRST_REMOVE_B_Y" 58 150 | sort -u)
-note "'Remove from B' starts at x: $(tr '\n' ' ' <<<"$columns")"
-[[ $(wc -l <<<"$columns") -eq 1 && -n "$columns" ]] || fail "the buttons do not form one column"
+# Pressed in the starting window, where Tab scrolled the button into view: enlarging the window
+# moves the panel's own scroll, which takes the focus away.
 note "Return presses the focused button: the first pair's copy in A"
 first_pair=${names[4]}  # sorts first: capitals before small letters
 xdotool key --window "$WID" Return
 wait_for 5 test ! -e "$folder_a/$first_pair" || fail "Return did not remove A's $first_pair"
 [[ -e "$folder_b/$first_pair" ]] || fail "B's $first_pair is gone too"
 pairs=$((pairs - 1))
-wait_for_pairs "$ARTIFACTS/layout-1x-after-return.png" "$pairs"
+enlarge_window
+xdotool mousemove --window "$WID" 880 690
+wait_for_pairs "$ARTIFACTS/layout-1x.png" "$pairs"
+columns=$(button_column "$ARTIFACTS/layout-1x.png" "$FIRST_REMOVE_B_Y" 58 150 | sort -u)
+note "'Remove from B' starts at x: $(tr '\n' ' ' <<<"$columns")"
+[[ $(wc -l <<<"$columns") -eq 1 && -n "$columns" ]] || fail "the buttons do not form one column"
 kill "$E2E_APP_PID"
 wait "$E2E_APP_PID" 2>/dev/null || true
 E2E_APP_PID=""
@@ -84,17 +87,19 @@ wait_for 5 window_is "1260x1000" || fail "window not resized"
 xdotool mousemove --window "$WID" 1250 990
 sleep 1
 shot "$ARTIFACTS/layout-2x.png"
-columns=$(button_column "$ARTIFACTS/layout-2x.png" "$((FIRST_REMOVE_B_Y * 2))" 116 300 | sort -u)
-note "'Remove from B' at scale 2 starts at x: $(tr '\n' ' ' <<<"$columns")"
-[[ -n "$columns" ]] || fail "no 'Remove from B' button found at scale 2"
-# At twice the scale, rounding may set a button one pixel apart.
+# The long name's row, with its verdict and the sides' hints, is wider than the window at
+# twice the scale: its buttons lie beyond the right edge until the list scrolls sideways.
+before=$(first_x_of "$ARTIFACTS/layout-2x.png" "$((FIRST_REMOVE_B_Y * 2))" "$BUTTON" 300)
 note "the Right arrow key scrolls the rows sideways to their buttons"
 for ((i = 0; i < 6; i++)); do xdotool key --window "$WID" Right; done
 sleep 0.5
 shot "$ARTIFACTS/layout-2x-scrolled.png"
-scrolled=$(first_x_of "$ARTIFACTS/layout-2x-scrolled.png" "$((FIRST_REMOVE_B_Y * 2))" "$BUTTON" 300)
-[[ -n "$scrolled" ]] && ((scrolled < $(head -n 1 <<<"$columns"))) ||
-    fail "the Right arrow key did not scroll the list (button at ${scrolled:-none})"
+columns=$(button_column "$ARTIFACTS/layout-2x-scrolled.png" "$((FIRST_REMOVE_B_Y * 2))" 116 300 | sort -u)
+note "'Remove from B' at scale 2, scrolled, starts at x: $(tr '\n' ' ' <<<"$columns")"
+[[ -n "$columns" ]] || fail "no 'Remove from B' button found at scale 2"
+[[ -z "$before" ]] || (($(head -n 1 <<<"$columns") < before)) ||
+    fail "the Right arrow key did not scroll the list (button at $before, then $columns)"
+# At twice the scale, rounding may set a button one pixel apart.
 span=$(awk 'NR == 1 { lo = $1 } { hi = $1 } END { print hi - lo }' <<<"$columns")
 [[ $span -le 1 ]] || fail "the buttons at scale 2 do not form one column"
 kill "$holder" 2>/dev/null || true

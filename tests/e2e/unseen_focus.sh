@@ -23,7 +23,9 @@ xdotool mousemove --window "$WID" 880 690   # off the names, so no preview opens
 list_shown() { shot "$E2E_WORK/probe.png" && (($(pairs_in_list "$E2E_WORK/probe.png") > 0)); }
 wait_for 10 list_shown || fail "the list did not show"
 
-note "Tab, then Return: the first pair's copy in A goes, the focus moves to the next pair"
+note "Tab past the one verdict toggle ('Different 60'), then Return: the first pair's copy in A goes, the focus moves to the next pair"
+xdotool key --window "$WID" Tab
+sleep 0.2
 xdotool key --window "$WID" Tab
 sleep 0.3
 xdotool key --window "$WID" Return

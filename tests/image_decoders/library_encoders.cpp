@@ -52,6 +52,9 @@ ByteVec encode_png(const PngSpec& layout) {
     std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(SPNG_CTX_ENCODER),
                                                        spng_ctx_free);
     spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+    if (layout.compression_level >= 0) {
+        spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, layout.compression_level);
+    }
     spng_ihdr ihdr{layout.width,
                    layout.height,
                    layout.bit_depth,
@@ -271,6 +274,51 @@ ByteVec encode_exr(int x0, int y0, int width, int height, const std::vector<ExrP
         file.writePixels(height);
     }
     return read_file(path);
+}
+
+// Byte by byte: GCC 12 at -O3 warns falsely about vector::insert into a vector of known size.
+void put_bytes(ByteVec& out, uint32_t v, int count, bool big) {
+    for (int i = 0; i < count; ++i) {
+        const int shift = 8 * (big ? count - 1 - i : i);
+        out.push_back(static_cast<uint8_t>(v >> shift));
+    }
+}
+
+void put_16(ByteVec& out, uint16_t v, bool big) { put_bytes(out, v, 2, big); }
+
+void put_32(ByteVec& out, uint32_t v, bool big) { put_bytes(out, v, 4, big); }
+
+ByteVec exif_block(uint16_t value, bool big_endian, uint16_t type) {
+    const uint8_t order = big_endian ? 'M' : 'I';
+    ByteVec out(2, order);
+    put_16(out, 42, big_endian);
+    put_32(out, 8, big_endian);  // the first directory right after the header
+    put_16(out, 1, big_endian);  // one entry
+    put_16(out, 0x0112, big_endian);
+    put_16(out, type, big_endian);
+    put_32(out, 1, big_endian);
+    put_16(out, value, big_endian);  // a SHORT sits left-justified in the 4-byte value field
+    put_16(out, 0, big_endian);
+    put_32(out, 0, big_endian);  // no next directory
+    return out;
+}
+
+ByteVec with_prefix(const ByteVec& block) {
+    static constexpr uint8_t kPrefix[] = {'E', 'x', 'i', 'f', 0, 0};
+    ByteVec out(sizeof kPrefix + block.size());
+    std::copy(std::begin(kPrefix), std::end(kPrefix), out.begin());
+    std::copy(block.begin(), block.end(), out.begin() + sizeof kPrefix);
+    return out;
+}
+
+ByteVec jpeg_with_exif_segment(ByteVec jpeg, const ByteVec& exif) {
+    if (exif.empty()) return jpeg;
+    const ByteVec payload = with_prefix(exif);
+    ByteVec segment = {0xFF, 0xE1};
+    put_16(segment, static_cast<uint16_t>(payload.size() + 2), true);
+    segment.insert(segment.end(), payload.begin(), payload.end());
+    jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+    return jpeg;
 }
 
 }  // namespace zintara::image::test

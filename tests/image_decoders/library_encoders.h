@@ -31,6 +31,7 @@ struct PngSpec {
     std::vector<Rgb> palette;
     ByteVec palette_alpha;  // tRNS for a palette; empty for none
     bool interlaced = false;
+    int compression_level = -1;  // zlib's 0..9; -1 the encoder's default
 };
 ByteVec encode_png(const PngSpec& layout);
 
@@ -76,5 +77,17 @@ struct ExrPixel {
 };
 ByteVec encode_exr(int x0, int y0, int width, int height, const std::vector<ExrPixel>& pixels,
                    bool with_alpha, const std::filesystem::path& folder);
+
+// Writes `v` in `count` bytes, most significant first when `big`.
+void put_bytes(ByteVec& out, uint32_t v, int count, bool big);
+void put_16(ByteVec& out, uint16_t v, bool big);
+void put_32(ByteVec& out, uint32_t v, bool big);
+// An EXIF block (TIFF structure, no "Exif" prefix) whose first directory holds one entry: the
+// Orientation tag (0x0112) with `value`, of TIFF type `type`.
+ByteVec exif_block(uint16_t value, bool big_endian = false, uint16_t type = 3);
+// `block` after the "Exif\0\0" prefix JPEG puts before an EXIF block.
+ByteVec with_prefix(const ByteVec& block);
+// `jpeg` with an APP1 segment holding `exif` (with its "Exif" prefix) right after SOI.
+ByteVec jpeg_with_exif_segment(ByteVec jpeg, const ByteVec& exif);
 
 }  // namespace zintara::image::test

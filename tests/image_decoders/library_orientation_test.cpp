@@ -19,7 +19,11 @@ namespace zintara::image {
 namespace {
 
 using test::ByteVec;
+using test::exif_block;
+using test::put_16;
+using test::put_32;
 using test::Rgba;
+using test::with_prefix;
 
 // The stored picture: 3 x 2 blocks of 8 x 8 pixels, each block its own colour.
 //   a b c
@@ -43,54 +47,12 @@ RgbaImage stored_picture() {
     return image;
 }
 
-// Byte by byte: GCC 12 at -O3 warns falsely about vector::insert into a vector of known size.
-void put_bytes(ByteVec& out, uint32_t v, int count, bool big) {
-    for (int i = 0; i < count; ++i) {
-        const int shift = 8 * (big ? count - 1 - i : i);
-        out.push_back(static_cast<uint8_t>(v >> shift));
-    }
-}
-
-void put_16(ByteVec& out, uint16_t v, bool big) { put_bytes(out, v, 2, big); }
-
-void put_32(ByteVec& out, uint32_t v, bool big) { put_bytes(out, v, 4, big); }
-
-// An EXIF block (TIFF structure, no "Exif" prefix) whose first directory holds one entry.
-ByteVec exif_block(uint16_t value, bool big_endian = false, uint16_t type = 3) {
-    const uint8_t order = big_endian ? 'M' : 'I';
-    ByteVec out(2, order);
-    put_16(out, 42, big_endian);
-    put_32(out, 8, big_endian);  // the first directory right after the header
-    put_16(out, 1, big_endian);  // one entry
-    put_16(out, 0x0112, big_endian);
-    put_16(out, type, big_endian);
-    put_32(out, 1, big_endian);
-    put_16(out, value, big_endian);  // a SHORT sits left-justified in the 4-byte value field
-    put_16(out, 0, big_endian);
-    put_32(out, 0, big_endian);  // no next directory
-    return out;
-}
-
-ByteVec with_prefix(const ByteVec& block) {
-    static constexpr uint8_t kPrefix[] = {'E', 'x', 'i', 'f', 0, 0};
-    ByteVec out(sizeof kPrefix + block.size());
-    std::copy(std::begin(kPrefix), std::end(kPrefix), out.begin());
-    std::copy(block.begin(), block.end(), out.begin() + sizeof kPrefix);
-    return out;
-}
-
 // A JPEG of the stored picture with an APP1 segment holding `exif` right after SOI.
 ByteVec jpeg_with_exif(const ByteVec& exif) {
     const RgbaImage picture = stored_picture();
     ByteVec file = test::encode_jpeg(test::rgb_bytes(picture), static_cast<int>(picture.width),
                                      static_cast<int>(picture.height), TJPF_RGB, TJSAMP_444, false);
-    if (exif.empty()) return file;
-    const ByteVec payload = with_prefix(exif);
-    ByteVec segment = {0xFF, 0xE1};
-    put_16(segment, static_cast<uint16_t>(payload.size() + 2), true);
-    segment.insert(segment.end(), payload.begin(), payload.end());
-    file.insert(file.begin() + 2, segment.begin(), segment.end());
-    return file;
+    return test::jpeg_with_exif_segment(std::move(file), exif);
 }
 
 uint32_t crc32(const uint8_t* data, size_t size) {

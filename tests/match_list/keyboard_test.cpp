@@ -25,8 +25,9 @@ TEST_F(KeyboardTest, TabVisitsEveryButtonInReadingOrderAndShowsEachInTheWindow) 
         names.push_back(std::string("n").append(std::to_string(i)).append(".png"));
     search_shared(names);
     // The search button, clicked last, holds the (hidden) focus: Tab goes on from it, through
-    // the rows, and round to the panel's buttons.
-    Texts cycle;
+    // the verdicts' toggle above the list (every shorter copy holds the start of the other), the
+    // rows, and round to the panel's buttons.
+    Texts cycle = {"Cut short 8"};
     for (const auto& name : names) {
         cycle.push_back("Remove from A @ " + name);
         cycle.push_back("Remove from B @ " + name);
@@ -61,7 +62,7 @@ TEST_F(KeyboardTest, EnterAndSpacePressTheFocusedButton) {
     ui.frame(app);
     EXPECT_EQ(app.files.size(), 2u);
 
-    for (int i = 0; i < 2; ++i) ui.press_key(app, ImGuiKey_Tab);
+    for (int i = 0; i < 3; ++i) ui.press_key(app, ImGuiKey_Tab);  // past the verdicts' toggle
     ASSERT_EQ(focused(), "Remove from B @ enter.png");
     ui.press_key(app, ImGuiKey_Enter);
     ui.frame(app);
@@ -74,9 +75,13 @@ TEST_F(KeyboardTest, EnterAndSpacePressTheFocusedButton) {
     EXPECT_TRUE(app.files.empty());
 }
 
-TEST_F(KeyboardTest, FocusAfterARemovalGoesToTheSameButtonOfTheRowInItsPlace) {
+// Tall enough that the rows' buttons stay wholly in view under the verdicts' toggles, so the
+// focus has a button in view to move to.
+using KeyboardTallTest = testing::ListUi<320, 300>;
+
+TEST_F(KeyboardTallTest, FocusAfterARemovalGoesToTheSameButtonOfTheRowInItsPlace) {
     search_shared({"1.png", "2.png", "3.png"});
-    ui.press_key(app, ImGuiKey_Tab);
+    for (int i = 0; i < 2; ++i) ui.press_key(app, ImGuiKey_Tab);  // past the verdicts' toggle
     ASSERT_EQ(focused(), "Remove from A @ 1.png");
     // The key's frame removes the pair; the next one draws the row in its place, focused.
     ui.press_key(app, ImGuiKey_Enter);

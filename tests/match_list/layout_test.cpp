@@ -99,7 +99,7 @@ TEST_F(WideWindow, SideLinesSizesAndButtonsLineUpForShortAndLongNames) {
         for (const float x : *xs) EXPECT_FLOAT_EQ(x, xs->front());
     }
     // The long name is capped at 45 % of the window, cut in its middle; its verdict follows.
-    const auto verdict = ui.find("different");
+    const auto verdict = ui.find("B cut short");
     ASSERT_TRUE(verdict);
     EXPECT_LT(verdict->min.x, 0.45f * kWidth + 40.0f);
     EXPECT_LT(verdict->max.x, label_x.front());

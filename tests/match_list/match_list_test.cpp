@@ -66,10 +66,10 @@ TEST_F(MatchListTest, EachPairShowsItsNameSizesDatesAndButtons) {
     search_shared({});
 
     const Texts texts = ui.texts();
-    // The copies differ in size, so the comparison tells at once.
-    const Texts row = {"photo.png",           "different",     "A:", "2 Kb",
-                       "12:03:07 05/21/2022", "Remove from A", "B:", "0 Kb",
-                       "12:03:07 05/21/2022", "Remove from B"};
+    // B's copy holds the start of A's: cut short, and A's is the larger.
+    const Texts row = {"photo.png",           "B cut short",   "A:", "2 Kb", "larger",
+                       "12:03:07 05/21/2022", "Remove from A", "B:", "0 Kb", "12:03:07 05/21/2022",
+                       "Remove from B"};
     ASSERT_GE(texts.size(), row.size());
     EXPECT_EQ(Texts(texts.end() - static_cast<long>(row.size()), texts.end()), row);
 

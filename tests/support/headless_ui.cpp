@@ -91,9 +91,8 @@ std::vector<std::string> HeadlessUi::texts() const {
 
 std::string HeadlessUi::row_name_at(size_t a_label) const {
     const auto is_verdict = [](const std::string& text) {
-        for (const Verdict verdict :
-             {Verdict::Identical, Verdict::Different, Verdict::SameFile, Verdict::NotCompared}) {
-            if (text == verdict_text(verdict)) return true;
+        for (const Verdict verdict : kEveryVerdict) {
+            if (verdict != Verdict::Comparing && text == verdict_text(verdict)) return true;
         }
         return text.starts_with(verdict_text(Verdict::Comparing));
     };

@@ -35,5 +35,20 @@ TEST(SizeTextTest, ReadableUnitsRoundedDown) {
     for (const auto& [bytes, text] : cases) EXPECT_EQ(size_text(bytes), text) << bytes;
 }
 
+TEST(DecimalSizeTextTest, DecimalUnitsRoundedDown) {
+    const std::vector<std::pair<uint64_t, std::string>> cases = {
+        {0, "0 bytes"},
+        {1, "1 byte"},
+        {999, "999 bytes"},
+        {1000, "1.0 kB"},
+        {1'250'000, "1.2 MB"},
+        {3'499'999, "3.4 MB"},
+        {999'999'999, "999.9 MB"},
+        {1'000'000'000, "1.0 GB"},
+        {18446744073709551615u, "18.4 EB"},
+    };
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(decimal_size_text(bytes), text) << bytes;
+}
+
 }  // namespace
 }  // namespace zintara::ui

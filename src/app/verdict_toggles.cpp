@@ -1,0 +1,28 @@
+#include "app/verdict_toggles.h"
+
+#include <imgui.h>
+
+#include <string>
+
+#include "ui/amounts.h"
+#include "ui/widgets.h"
+
+namespace zintara {
+
+void verdict_toggles(ui::UiContext& ui, MyApp& app) {
+    if (!app.comparison.active()) return;
+    const ComparisonSummary summary = app.comparison.summary();
+    bool first = true;
+    for (const VerdictGroup group : kEveryGroup) {
+        const size_t count = group_count(summary, group);
+        bool shown = app.shown_groups.shows(group);
+        if (count == 0 && shown) continue;
+        if (!first) ImGui::SameLine();
+        first = false;
+        const std::string caption =
+            std::string(group_name(group)) + " " + ui::with_thousands(count);
+        if (ui::checkbox(ui, caption, group_name(group), shown)) app.shown_groups.set(group, shown);
+    }
+}
+
+}  // namespace zintara
