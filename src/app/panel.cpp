@@ -97,10 +97,10 @@ void panel_body(ui::UiContext& ui, MyApp& app, const FolderChooser& choose_folde
     }
     status_line(ui, app);
     if (!app.files.empty()) {
+        verdict_toggles(ui, app);
         list_origin_line(ui, app);
         const MatchListFolders folders{app.list_path_a, app.list_path_b, app.list_folders};
         DeletionRecord record{app.status, app.last_removal_time, app.bulk_removal.running()};
-        verdict_toggles(ui, app);
         // The list leaves one line below it to the removal of every identical copy.
         match_list(ui, app.files, folders, record, app.list_columns, app.comparison,
                    ImGui::GetFrameHeightWithSpacing(),

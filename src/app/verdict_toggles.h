@@ -8,8 +8,9 @@
 
 namespace zintara {
 
-// One line, as high as a check box, while the list has verdicts: a group shows while it has
-// pairs or is unchecked, so a hidden group can always be shown again.
+// On the status line's row, after its text (the window's smallest size has no room for a line
+// of their own), while the list has verdicts: a group shows while it has pairs or is
+// unchecked, so a hidden group can always be shown again.
 void verdict_toggles(ui::UiContext& ui, MyApp& app);
 
 }  // namespace zintara

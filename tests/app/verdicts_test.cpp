@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/my_app.h"
@@ -199,10 +201,17 @@ TEST_F(VerdictsTest, ACopyTheHoverFindsRewrittenIsJudgedAgain) {
         ui.frame(app);
         EXPECT_EQ(verdict_of(c.name), c.verdict);
         EXPECT_EQ(verdict_of("3-quiet.jpg"), "identical");
-        // Resting there longer judges nothing more.
+        // Resting there longer judges nothing more: the tooltip looks at the files again within
+        // a second and finds them as they were judged.
         ui.frame(app);
-        EXPECT_FALSE(std::isfinite(ui.last_frame_info().redraw_after_seconds));
+        const double next_look = ui.last_frame_info().redraw_after_seconds;
+        EXPECT_LE(next_look, 1.0);
+        std::this_thread::sleep_for(std::chrono::duration<double>(next_look + 0.02));
+        ui.frame(app);  // the look starts
+        ASSERT_TRUE(room.wait_until_idle(std::chrono::seconds(5)));
+        ui.frame(app);  // and comes back
         EXPECT_EQ(verdict_of(c.name), c.verdict);
+        EXPECT_EQ(app.comparison.summary().judged(), 3u);
         ui.move_pointer(ImVec2(-100.0f, -100.0f));
         ui.frame(app);
     }

@@ -16,14 +16,13 @@ readonly FIND_X=70 FIND_Y=78         # "Find matching files": x 8..138, y 68..88
 readonly BACKGROUND='#0F0F0F'        # the panel's fill
 # The size the tests give the window to see the list and the tooltip whole.
 readonly BIG_W=900 BIG_H=700
-# The list in the enlarged window: its frame starts at y 137, under the status line's room and
-# the line of the verdicts' check boxes; every pair ends with a full-width separator (58 px
-# apart), which column x 11 crosses and the side lines do not. The first pair's name is centred
-# on y 169 from x 14; its "Remove from B" button is centred on y 182, at an x that follows the
-# size and date texts (found by scanning).
-readonly LIST_COLUMN_X=11 LIST_TOP=137
+# The list in the enlarged window: its frame starts at y 112, under the status line's room;
+# every pair ends with a full-width separator (58 px apart), which column x 11 crosses and the
+# side lines do not. The first pair's name is centred on y 144 from x 14; its "Remove from B"
+# button is centred on y 157, at an x that follows the size and date texts (found by scanning).
+readonly LIST_COLUMN_X=11 LIST_TOP=112
 readonly SEPARATOR='#3E3E47' BUTTON='#23456D'
-readonly FIRST_NAME_X=30 FIRST_NAME_Y=169 FIRST_REMOVE_B_Y=182
+readonly FIRST_NAME_X=30 FIRST_NAME_Y=144 FIRST_REMOVE_B_Y=157
 # The GTK chooser opens at the screen's top-left corner; its sidebar's "Home" entry.
 readonly CHOOSER_HOME_X=57 CHOOSER_HOME_Y=59
 

@@ -57,7 +57,13 @@ class ColumnsOverFrames : public WideWindow {
     // Names of one width, short enough that the widest of the tests are never cut.
     static std::vector<std::string> filler() {
         std::vector<std::string> names;
-        for (int i = 10; i < 18; ++i) names.push_back("n" + std::to_string(i) + ".png");
+        for (int i = 10; i < 18; ++i) {
+            // Appended rather than "n" + ...: GCC 12's -Wrestrict misreads that at -O3.
+            std::string name = "n";
+            name += std::to_string(i);
+            name += ".png";
+            names.push_back(std::move(name));
+        }
         return names;
     }
 };
