@@ -1,5 +1,7 @@
 #include "shell/glyph_cache.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -73,6 +75,8 @@ void GlyphCache::grow(size_t wanted, ImFontAtlas& atlas) {
     std::copy(atlas.TexPixelsRGBA32, atlas.TexPixelsRGBA32 + kept, pixels);
     std::fill(pixels + kept, pixels + width * static_cast<size_t>(new_height), 0u);
     IM_FREE(atlas.TexPixelsRGBA32);
+    // The smaller copy let go is returned to the system, not kept by the allocator.
+    malloc_trim(0);
     atlas.TexPixelsRGBA32 = pixels;
     atlas.TexHeight = new_height;
 
