@@ -1,5 +1,7 @@
 #include "shell/glyph_cache.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -16,7 +18,10 @@ constexpr int kAtlasWidth = 2048;
 
 }  // namespace
 
-GlyphCache::GlyphCache(FontCatalog& catalog, int cells) : catalog_(catalog), cell_count_(cells) {}
+GlyphCache::GlyphCache(FontCatalog& catalog, int most_cells, int first_cells)
+    : catalog_(catalog),
+      most_cells_(most_cells),
+      first_cells_(std::clamp(first_cells, 1, most_cells)) {}
 
 image::Result<FontSet> GlyphCache::build(ImFontAtlas& atlas, float pixel_scale) {
     size_pixels_[0] = kBodyFontPoints * pixel_scale;
@@ -25,10 +30,10 @@ image::Result<FontSet> GlyphCache::build(ImFontAtlas& atlas, float pixel_scale) 
     cell_size_ =
         static_cast<int>(std::ceil(std::max(size_pixels_[0], size_pixels_[1]) * kCellPerFontSize)) +
         1;
-    const int columns =
-        std::clamp((kAtlasWidth - 2 * atlas.TexGlyphPadding) / cell_size_, 1, cell_count_);
-    const int rows = (cell_count_ + columns - 1) / columns;
-    auto built = build_fonts(atlas, catalog_, pixel_scale, columns * cell_size_, rows * cell_size_);
+    columns_ = std::clamp((kAtlasWidth - 2 * atlas.TexGlyphPadding) / cell_size_, 1, most_cells_);
+    const int rows = (first_cells_ + columns_ - 1) / columns_;
+    auto built =
+        build_fonts(atlas, catalog_, pixel_scale, columns_ * cell_size_, rows * cell_size_);
     cells_.clear();
     cell_of_.clear();
     advances_[0].clear();
@@ -39,13 +44,58 @@ image::Result<FontSet> GlyphCache::build(ImFontAtlas& atlas, float pixel_scale) 
     fonts_[0] = set.body;
     fonts_[1] = set.monospace;
     const ImFontAtlasCustomRect* area = atlas.GetCustomRectByIndex(set.cache_area);
-    for (int i = 0; i < cell_count_; ++i) {
+    add_cells(first_cells_, area->X, area->Y);
+    return built;
+}
+
+void GlyphCache::add_cells(int count, int first_x, int first_y) {
+    for (int i = 0; i < count; ++i) {
         Cell cell;
-        cell.x = area->X + (i % columns) * cell_size_;
-        cell.y = area->Y + (i / columns) * cell_size_;
+        cell.x = first_x + (i % columns_) * cell_size_;
+        cell.y = first_y + (i / columns_) * cell_size_;
         cells_.push_back(cell);
     }
-    return built;
+}
+
+void GlyphCache::grow(size_t wanted, ImFontAtlas& atlas) {
+    const auto most = static_cast<size_t>(most_cells_);
+    if (cells_.size() >= most || wanted <= cells_.size()) return;
+    // Doubling keeps the copies few while a long list of distinct glyphs is paged through.
+    const size_t target = std::min(most, std::max(wanted, cells_.size() * 2));
+    const auto columns = static_cast<size_t>(columns_);
+    const auto rows = static_cast<int>((target - cells_.size() + columns - 1) / columns);
+    const int old_height = atlas.TexHeight;
+    // One empty row keeps the new cells apart from what the atlas held at its bottom.
+    const int first_row = old_height + 1;
+    const int new_height = first_row + rows * cell_size_;
+    const size_t width = static_cast<size_t>(atlas.TexWidth);
+    auto* pixels = static_cast<unsigned int*>(
+        IM_ALLOC(width * static_cast<size_t>(new_height) * sizeof(unsigned int)));
+    const size_t kept = width * static_cast<size_t>(old_height);
+    std::copy(atlas.TexPixelsRGBA32, atlas.TexPixelsRGBA32 + kept, pixels);
+    std::fill(pixels + kept, pixels + width * static_cast<size_t>(new_height), 0u);
+    IM_FREE(atlas.TexPixelsRGBA32);
+    // The smaller copy let go is returned to the system, not kept by the allocator.
+    malloc_trim(0);
+    atlas.TexPixelsRGBA32 = pixels;
+    atlas.TexHeight = new_height;
+
+    // The toolkit keeps texture coordinates as fractions of the atlas's size: every vertical one
+    // shrinks by the same ratio, so each still points at the same pixels.
+    const float ratio = static_cast<float>(old_height) / static_cast<float>(new_height);
+    atlas.TexUvScale.y = 1.0f / static_cast<float>(new_height);
+    atlas.TexUvWhitePixel.y *= ratio;
+    for (ImVec4& line : atlas.TexUvLines) {
+        line.y *= ratio;
+        line.w *= ratio;
+    }
+    for (ImFont* font : atlas.Fonts) {
+        for (ImFontGlyph& glyph : font->Glyphs) {
+            glyph.V0 *= ratio;
+            glyph.V1 *= ratio;
+        }
+    }
+    add_cells(static_cast<int>(target - cells_.size()), atlas.TexGlyphPadding, first_row);
 }
 
 int GlyphCache::family_index(const ImFont* font) const {
@@ -171,6 +221,9 @@ std::vector<AtlasRect> GlyphCache::update(ui::GlyphSet& glyphs, ImFontAtlas& atl
             missing.push_back(&drawn);
         }
     }
+    size_t free_cells = 0;
+    for (const Cell& cell : cells_) free_cells += cell.font == nullptr ? 1 : 0;
+    if (missing.size() > free_cells) grow(cells_.size() + missing.size() - free_cells, atlas);
     for (const ui::DrawnGlyph* wanted : missing) {
         const ui::DrawnGlyph& drawn = *wanted;
         const int family = family_index(drawn.font);

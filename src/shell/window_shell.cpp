@@ -166,7 +166,17 @@ Session::FontUpdate Session::update_fonts() {
         return load_fonts() ? FontUpdate::Changed : FontUpdate::Failed;
     }
     ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    const int height = atlas.TexHeight;
     const std::vector<AtlasRect> changed = glyph_cache_.update(glyphs_, atlas);
+    if (atlas.TexHeight != height) {
+        // The cache grew: the texture is made again at the atlas's new size.
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        if (!ImGui_ImplOpenGL3_CreateFontsTexture()) {
+            std::fprintf(stderr, "zintara: cannot upload the font atlas\n");
+            return FontUpdate::Failed;
+        }
+        return FontUpdate::Changed;
+    }
     for (const AtlasRect& rect : changed) {
         update_texture_part(atlas.TexID, reinterpret_cast<const uint32_t*>(atlas.TexPixelsRGBA32),
                             atlas.TexWidth, rect.x, rect.y, rect.width, rect.height);

@@ -283,6 +283,36 @@ TEST_F(PreviewWorkTest, TheRowsAroundARestingPointerArePreparedAndThenShownWitho
     EXPECT_EQ(ui.tooltip_texts(), (Texts{"placeholder", "|", "placeholder"}));
 }
 
+TEST_F(PreviewWorkTest, PicturesPreparedAheadBecomeTexturesOnlyWhenShown) {
+    testing::write_ppm(a / "2.ppm", 40, 30, 200, 0, 0);
+    testing::write_ppm(b / "2.ppm", 40, 30, 0, 0, 200);
+    for (const char* name : {"1.ppm", "3.ppm"}) {
+        testing::write_ppm(a / name, 40, 30, 0, 200, 0);
+        testing::write_ppm(b / name, 40, 30, 0, 200, 0);
+    }
+    search();
+    hover("2.ppm");
+    // Every frame until the neighbours are decoded makes textures of the shown pair alone.
+    for (int i = 0; i < 50; ++i) {
+        wait_idle();
+        const size_t before = ui.textures.registered_total();
+        frame();
+        EXPECT_LE(ui.textures.registered_total() - before, 2u) << "frame " << i;
+        for (uint32_t colour : first_pixels()) {
+            EXPECT_TRUE(colour == 0xC80000u || colour == 0x0000C8u)
+                << "frame " << i << " made a texture of 0x" << std::hex << colour;
+        }
+        if (!app.previews.work().working()) break;
+    }
+    ASSERT_EQ(decodes(), 6u) << "the neighbours were not prepared";
+    EXPECT_EQ(first_pixels(), (std::vector<uint32_t>{0xC80000u, 0x0000C8u}));
+
+    // Shown at last, a neighbour's pictures become its textures, from what was kept.
+    hover("3.ppm");
+    EXPECT_EQ(first_pixels(), (std::vector<uint32_t>{0x00C800u, 0x00C800u}));
+    EXPECT_EQ(decodes(), 6u);
+}
+
 TEST_F(PreviewWorkTest, MovingOnBeforeTheRestEndsPreparesNothingAhead) {
     for (const char* name : {"1.ppm", "2.ppm", "3.ppm"}) {
         testing::write_ppm(a / name, 40, 30);

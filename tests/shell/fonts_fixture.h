@@ -23,7 +23,7 @@ class FontsTest : public ::testing::Test {
         auto loaded = FontCatalog::load();
         ASSERT_TRUE(loaded.ok()) << loaded.error().message;
         catalog_ = std::make_unique<FontCatalog>(std::move(loaded.value()));
-        cache_ = std::make_unique<GlyphCache>(*catalog_, cells_);
+        cache_ = std::make_unique<GlyphCache>(*catalog_, cells_, first_cells_);
         glyphs_.set_source(cache_.get());
     }
     void TearDown() override { ImGui::DestroyContext(context_); }
@@ -47,6 +47,7 @@ class FontsTest : public ::testing::Test {
     }
 
     int cells_ = GlyphCache::kDefaultCells;  // a test may set fewer before SetUp
+    int first_cells_ = GlyphCache::kFirstCells;
     ImGuiContext* context_ = nullptr;
     std::unique_ptr<FontCatalog> catalog_;
     std::unique_ptr<GlyphCache> cache_;

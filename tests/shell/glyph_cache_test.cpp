@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <string>
@@ -73,6 +74,96 @@ TEST_F(SmallCache, EveryGlyphOfTheFrameIsKeptAndTheLeastRecentlyDrawnMakeRoom) {
     held = 0;
     for (char32_t c : crowd) held += cache_->holds(body, static_cast<ImWchar>(c)) ? 1 : 0;
     EXPECT_EQ(held, cache_->cells());
+}
+
+// The atlas's pixels a glyph's texture coordinates point at, row by row.
+std::vector<unsigned> pixels_of(const ImFontAtlas& atlas, const ImFontGlyph& glyph) {
+    const auto at = [](float uv, int size) {
+        return static_cast<int>(std::lround(uv * static_cast<float>(size)));
+    };
+    std::vector<unsigned> out;
+    for (int y = at(glyph.V0, atlas.TexHeight); y < at(glyph.V1, atlas.TexHeight); ++y) {
+        for (int x = at(glyph.U0, atlas.TexWidth); x < at(glyph.U1, atlas.TexWidth); ++x) {
+            out.push_back(atlas.TexPixelsRGBA32[y * atlas.TexWidth + x]);
+        }
+    }
+    return out;
+}
+
+bool has_ink(const std::vector<unsigned>& pixels) {
+    return std::any_of(pixels.begin(), pixels.end(), [](unsigned p) { return (p >> 24) != 0; });
+}
+
+class GrowingCache : public FontsTest {
+  protected:
+    GrowingCache() {
+        cells_ = 40;
+        first_cells_ = 8;
+    }
+};
+
+TEST_F(GrowingCache, GrowsWhenFullAndEveryGlyphStillPointsAtItsPixels) {
+    const FontSet set = build(1.0f);
+    ImFont* body = set.body;
+    ASSERT_NE(body, nullptr);
+    const int first_height = atlas().TexHeight;
+    const std::u32string first = U"一丁七万丈三上下";
+    show(utf8_of(first), body);
+    EXPECT_EQ(atlas().TexHeight, first_height) << "eight glyphs fit the first cells";
+    EXPECT_EQ(cache_->cells(), 8);
+
+    // What the glyphs drawn so far, a fixed letter and the white pixel look like before growth.
+    std::vector<char32_t> before_codes(first.begin(), first.end());
+    before_codes.push_back(U'A');
+    std::vector<std::vector<unsigned>> before;
+    for (char32_t c : before_codes) {
+        const ImFontGlyph* glyph = body->FindGlyphNoFallback(static_cast<ImWchar>(c));
+        ASSERT_NE(glyph, nullptr);
+        before.push_back(pixels_of(atlas(), *glyph));
+        ASSERT_TRUE(has_ink(before.back()));
+    }
+    const auto white_at = [this] {
+        const ImVec2 uv = atlas().TexUvWhitePixel;
+        const int x = static_cast<int>(uv.x * static_cast<float>(atlas().TexWidth));
+        const int y = static_cast<int>(uv.y * static_cast<float>(atlas().TexHeight));
+        return atlas().TexPixelsRGBA32[y * atlas().TexWidth + x];
+    };
+    ASSERT_EQ(white_at(), 0xFFFFFFFFu);
+
+    // Eight more while every cell is taken: the area grows instead of giving the old ones away.
+    const std::u32string second = U"不与丐丑专且丕世";
+    show(utf8_of(second), body);
+    const int grown_height = atlas().TexHeight;
+    EXPECT_GT(grown_height, first_height);
+    EXPECT_GE(cache_->cells(), 16);
+    for (size_t i = 0; i < before_codes.size(); ++i) {
+        const char32_t c = before_codes[i];
+        const ImFontGlyph* glyph = body->FindGlyphNoFallback(static_cast<ImWchar>(c));
+        ASSERT_NE(glyph, nullptr) << "U+" << std::hex << static_cast<unsigned>(c);
+        EXPECT_EQ(pixels_of(atlas(), *glyph), before[i])
+            << "U+" << std::hex << static_cast<unsigned>(c);
+    }
+    EXPECT_EQ(white_at(), 0xFFFFFFFFu);
+    for (char32_t c : second) {
+        ASSERT_TRUE(cache_->holds(body, static_cast<ImWchar>(c)));
+        const ImFontGlyph* glyph = body->FindGlyphNoFallback(static_cast<ImWchar>(c));
+        ASSERT_NE(glyph, nullptr);
+        // Drawn in the new rows, and its coordinates span exactly its bitmap's height.
+        EXPECT_GT(glyph->V0 * static_cast<float>(grown_height), first_height - 0.5f);
+        EXPECT_NEAR((glyph->V1 - glyph->V0) * static_cast<float>(grown_height),
+                    glyph->Y1 - glyph->Y0, 0.01f);
+        EXPECT_TRUE(has_ink(pixels_of(atlas(), *glyph)));
+    }
+
+    // A frame of more than the most cells: the area stops at its most, the rest wait.
+    std::u32string crowd;
+    for (char32_t c = 0x4E30; c < 0x4E30 + 60; ++c) crowd += c;
+    show(utf8_of(crowd), body);
+    EXPECT_EQ(cache_->cells(), 40);
+    const int full_height = atlas().TexHeight;
+    show(utf8_of(crowd.substr(0, 30)) + utf8_of(U"丁七"), body);
+    EXPECT_EQ(atlas().TexHeight, full_height);
+    EXPECT_EQ(cache_->cells(), 40);
 }
 
 TEST_F(FontsTest, BeyondTheLentCodesEveryCharacterAFontHasStillGetsItsGlyph) {
