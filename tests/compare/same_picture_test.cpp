@@ -57,15 +57,15 @@ ByteVec jpeg_with_orientation(uint16_t orientation, bool big_endian = false) {
 // colour type 2 (RGB) or 6 (RGBA), 8 or 16 bits.
 ByteVec png(uint8_t colour_type, uint8_t bits, int level = -1, bool interlaced = false) {
     const RgbaImage image = picture();
-    image::test::PngSpec spec{kWidth, kHeight, colour_type, bits, {}, {}, {}, interlaced, level};
+    image::test::PngSpec layout{kWidth, kHeight, colour_type, bits, {}, {}, {}, interlaced, level};
     for (size_t i = 0; i < image.pixels.size(); i += 4) {
         for (size_t c = 0; c < (colour_type == 6 ? 4u : 3u); ++c) {
-            spec.samples.push_back(image.pixels[i + c]);
+            layout.samples.push_back(image.pixels[i + c]);
             // The 16-bit picture whose 8-bit reduction is the other: only the low bytes add.
-            if (bits == 16) spec.samples.push_back(static_cast<uint8_t>(i % 7));
+            if (bits == 16) layout.samples.push_back(static_cast<uint8_t>(i % 7));
         }
     }
-    return image::test::encode_png(spec);
+    return image::test::encode_png(layout);
 }
 
 ByteVec text(const std::string& words) { return ByteVec(words.begin(), words.end()); }
