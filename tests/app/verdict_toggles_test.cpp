@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,23 +26,18 @@ using testing::ChooserScript;
 using testing::TempFolder;
 using Texts = std::vector<std::string>;
 
-void write_file(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
 class VerdictTogglesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ui.room = &room;
-        write_file(a / "1-same", "same bytes");
-        write_file(b / "1-same", "same bytes");
-        write_file(a / "2-same", "more of the same");
-        write_file(b / "2-same", "more of the same");
-        write_file(a / "3-edited", "one");
-        write_file(b / "3-edited", "two");
-        write_file(a / "4-cut", "a copy that was cut short");
-        write_file(b / "4-cut", "a copy that");
+        a.write_text("1-same", "same bytes");
+        b.write_text("1-same", "same bytes");
+        a.write_text("2-same", "more of the same");
+        b.write_text("2-same", "more of the same");
+        a.write_text("3-edited", "one");
+        b.write_text("3-edited", "two");
+        a.write_text("4-cut", "a copy that was cut short");
+        b.write_text("4-cut", "a copy that");
         ASSERT_TRUE(testing::choose_and_find(ui, app, *script, a.str(), b.str()));
         ui.finish_background_work(app);
         ui.frame(app);
@@ -88,8 +82,8 @@ TEST_F(VerdictTogglesTest, OneTogglePerGroupThatOccursWithItsCount) {
 }
 
 TEST_F(VerdictTogglesTest, WhileComparingTheWaitingPairsHaveTheirToggle) {
-    write_file(a / "5-new", "new");
-    write_file(b / "5-new", "new");
+    a.write_text("5-new", "new");
+    b.write_text("5-new", "new");
     ASSERT_TRUE(ui.click(app, "Find matching files"));
     ASSERT_TRUE(room.wait_until_idle(std::chrono::seconds(5)));
     ui.frame(app);
