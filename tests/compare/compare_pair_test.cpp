@@ -157,31 +157,34 @@ TEST_F(ComparePairTest, ACopyThatHoldsOnlyTheStartOfTheOtherIsCutShort) {
     }
 }
 
-TEST_F(ComparePairTest, AnEmptyCopyAgainstAFullOneIsJudgedWithoutReading) {
-    write_file(a / "f", pattern(2 * kMiB));
-    write_file(b / "f", "");
+// Copies of different sizes are read only as far as it takes to tell them apart: not at all
+// when one is empty, up to the first difference otherwise.
+TEST_F(ComparePairTest, CopiesOfDifferentSizesAreReadOnlyUntilTheyDiffer) {
+    struct Case {
+        const char* name;
+        std::string a;
+        std::string b;
+        uint64_t bytes_read;
+    };
+    const Case cases[] = {
+        {"empty against full", pattern(2 * kMiB), "", 0},
+        {"early difference", pattern(8 * kMiB), flipped(pattern(6 * kMiB), 10),
+         2 * CompareBuffers::kDefaultChunk},
+    };
+    for (const Case& c : cases) {
+        write_file(a / c.name, c.a);
+        write_file(b / c.name, c.b);
+    }
     search();
-    std::atomic<uint64_t> read{0};
-    CompareHooks hooks;
-    hooks.bytes_read = &read;
-    const auto judgement = judge("f", hooks);
-    ASSERT_TRUE(judgement);
-    EXPECT_EQ(judgement->verdict, Verdict::Different);
-    EXPECT_EQ(read.load(), 0u);
-}
-
-// A difference early in copies of different sizes stops the read there.
-TEST_F(ComparePairTest, CopiesOfDifferentSizesStopAtTheirFirstDifference) {
-    write_file(a / "f", pattern(8 * kMiB));
-    write_file(b / "f", flipped(pattern(6 * kMiB), 10));
-    search();
-    std::atomic<uint64_t> read{0};
-    CompareHooks hooks;
-    hooks.bytes_read = &read;
-    const auto judgement = judge("f", hooks);
-    ASSERT_TRUE(judgement);
-    EXPECT_EQ(judgement->verdict, Verdict::Different);
-    EXPECT_EQ(read.load(), 2 * CompareBuffers::kDefaultChunk);
+    for (const Case& c : cases) {
+        std::atomic<uint64_t> read{0};
+        CompareHooks hooks;
+        hooks.bytes_read = &read;
+        const auto judgement = judge(c.name, hooks);
+        ASSERT_TRUE(judgement) << c.name;
+        EXPECT_EQ(judgement->verdict, Verdict::Different) << c.name;
+        EXPECT_EQ(read.load(), c.bytes_read) << c.name;
+    }
 }
 
 TEST_F(ComparePairTest, AVerdictRecordsTheStatesItWasMadeFor) {
