@@ -81,6 +81,8 @@ AtkStateSet* node_ref_state_set(AtkObject* object) {
     atk_state_set_add_state(states, ATK_STATE_VISIBLE);
     if (node.showing) atk_state_set_add_state(states, ATK_STATE_SHOWING);
     if (node.modal) atk_state_set_add_state(states, ATK_STATE_MODAL);
+    if (node.checkable) atk_state_set_add_state(states, ATK_STATE_CHECKABLE);
+    if (node.checked) atk_state_set_add_state(states, ATK_STATE_CHECKED);
     if (atk_object_get_role(object) == ATK_ROLE_TABLE)
         atk_state_set_add_state(states, ATK_STATE_MANAGES_DESCENDANTS);
     if (atk_object_get_role(object) == ATK_ROLE_FRAME)

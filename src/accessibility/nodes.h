@@ -41,6 +41,8 @@ struct NodeInfo {
     bool focused = false;
     bool showing = true;
     bool modal = false;
+    bool checkable = false;
+    bool checked = false;
     std::vector<AtkObject*> children;  // for nodes other than the table; borrowed
     int index_in_parent = -1;
     unsigned int widget_id = 0;  // the toolkit's identity of a button outside the list

@@ -82,11 +82,14 @@ AtkObject* AccessibleTree::node_for(uint64_t key, const ui::RecordedWidget& widg
     const bool button = widget.kind == ui::WidgetKind::Button;
     auto it = nodes_.find(key);
     if (it == nodes_.end()) {
-        AtkObject* node = make_node(button ? NodeType::Button : NodeType::Plain,
-                                    button ? ATK_ROLE_PUSH_BUTTON : ATK_ROLE_LABEL, widget.text);
+        const AtkRole role = !button            ? ATK_ROLE_LABEL
+                             : widget.checkable ? ATK_ROLE_CHECK_BOX
+                                                : ATK_ROLE_PUSH_BUTTON;
+        AtkObject* node = make_node(button ? NodeType::Button : NodeType::Plain, role, widget.text);
         NodeInfo& facts = info_of(node);
         facts.host = this;
         facts.focusable = button;
+        facts.checkable = widget.checkable;
         facts.widget_id = widget.id;
         it = nodes_.emplace(key, node).first;
     }
@@ -99,6 +102,7 @@ AtkObject* AccessibleTree::node_for(uint64_t key, const ui::RecordedWidget& widg
     facts.width = rect.width;
     facts.height = rect.height;
     set_state(node, facts.enabled, !widget.disabled, ATK_STATE_ENABLED);
+    if (facts.checkable) set_state(node, facts.checked, widget.checked, ATK_STATE_CHECKED);
     return node;
 }
 

@@ -10,6 +10,7 @@
 #include "preview/preview_cache.h"
 #include "preview/preview_size.h"
 #include "preview/preview_work.h"
+#include "preview/side_caption.h"
 #include "ui/busy.h"
 #include "ui/widgets.h"
 
@@ -84,7 +85,7 @@ void placeholder(ui::UiContext& ui, ImVec2 size) {
     }
 }
 
-void lay_out(ui::UiContext& ui, const std::string& path, const SideView& view) {
+void lay_out_picture(ui::UiContext& ui, const std::string& path, const SideView& view) {
     if (view.kind == SideView::Kind::Unknown) return unknown_type(ui);
     const ImVec2 size = shown_size(view);
     if (measuring_only()) return ImGui::Dummy(size);
@@ -93,6 +94,19 @@ void lay_out(ui::UiContext& ui, const std::string& path, const SideView& view) {
     const ui::TextureHandle texture = ui.textures.register_texture(path, view.picture->pixels);
     ui::image(ui, texture, size);
     ui.textures.release(texture);
+}
+
+// The picture with its caption under it, as one block beside the other side's.
+void lay_out(ui::UiContext& ui, const std::string& path, const SideView& view,
+             const std::optional<FileState>& state) {
+    ImGui::BeginGroup();
+    lay_out_picture(ui, path, view);
+    const image::ImageSize size =
+        view.kind == SideView::Kind::Unknown ? image::ImageSize{} : view.size;
+    const std::string caption =
+        side_caption(size, state ? std::optional<int64_t>(state->size) : std::nullopt);
+    if (!caption.empty()) ui::label(ui, caption);
+    ImGui::EndGroup();
 }
 
 void between_sides(ui::UiContext& ui) {
@@ -140,9 +154,9 @@ PreviewSeen show_preview(ui::UiContext& ui, const std::string& full_path_a,
             b = prepared(side_b, full_path_b, cache);
         }
     }
-    lay_out(ui, full_path_a, a);
+    lay_out(ui, full_path_a, a, seen.a);
     between_sides(ui);
-    lay_out(ui, full_path_b, b);
+    lay_out(ui, full_path_b, b, seen.b);
     return seen;
 }
 

@@ -60,7 +60,7 @@ std::string WidgetLog::line(const ui::RecordedWidget& widget, float pixels_per_p
     const auto pixel = [pixels_per_point](float points) {
         return std::to_string(std::lround(points * pixels_per_point));
     };
-    std::string out(kind_name(widget.kind));
+    std::string out(widget.checkable ? "checkbox" : kind_name(widget.kind));
     for (const float edge : {widget.min.x, widget.min.y, widget.max.x, widget.max.y}) {
         out.append("\t").append(pixel(edge));
     }

@@ -21,12 +21,14 @@ struct RecordedWidget {
     ImVec2 min;        // screen rectangle, in points
     ImVec2 max;
     bool in_tooltip = false;
-    ImGuiID id = 0;         // the toolkit's identity, for widgets that have one (buttons)
-    ImGuiID window = 0;     // the toolkit window it was laid out in
-    bool disabled = false;  // shown but not pressable
-    bool focused = false;   // holds the keyboard focus
-    int row = -1;           // the list row it belongs to, or -1
-    bool in_modal = false;  // inside a modal dialog
+    ImGuiID id = 0;          // the toolkit's identity, for widgets that have one (buttons)
+    ImGuiID window = 0;      // the toolkit window it was laid out in
+    bool disabled = false;   // shown but not pressable
+    bool focused = false;    // holds the keyboard focus
+    int row = -1;            // the list row it belongs to, or -1
+    bool in_modal = false;   // inside a modal dialog
+    bool checkable = false;  // a check box: a button that keeps a state
+    bool checked = false;    // with `checkable`
 };
 
 // One pair of the list as its row shows it, whether or not the row is laid out.

@@ -90,8 +90,12 @@ bool checkbox(UiContext& ui, std::string_view caption, std::string_view id, bool
     bool pressed = ImGui::Checkbox(label.c_str(), &shown);
     if (ui.focus != nullptr) pressed = ui.focus->add_button(pressed);
     if ((GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) != 0) pressed = false;
-    record(ui, WidgetKind::Button, caption);
     if (pressed) checked = !checked;
+    record(ui, WidgetKind::Button, caption);
+    if (ui.recorder != nullptr) {
+        ui.recorder->widgets.back().checkable = true;
+        ui.recorder->widgets.back().checked = checked;
+    }
     return pressed;
 }
 

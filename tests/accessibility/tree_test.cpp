@@ -158,6 +158,38 @@ TEST(AccessibleTree, ObjectsKeepTheirIdentityAcrossFramesAndTextChangesAreNameCh
     EXPECT_EQ(described_children(window), (std::vector<std::string>{"label:12 matches"}));
 }
 
+TEST(AccessibleTree, CheckBoxesAreCheckBoxesWhoseStateFollowsTheFrame) {
+    AccessibleTree tree("zintara", "Zintara!");
+    ui::FrameRecorder frame;
+    RecordedWidget box = widget(WidgetKind::Button, "Identical 3,012", 8.0f, 104);
+    box.checkable = true;
+    box.checked = true;
+    frame.widgets.push_back(box);
+    frame.widgets.push_back(widget(WidgetKind::Button, "Stop", 30.0f, 105));
+    tree.update(frame, {});
+    AtkObject* window = frame_of(tree);
+    EXPECT_EQ(described_children(window),
+              (std::vector<std::string>{"check box:Identical 3,012", "push button:Stop"}));
+    AtkObject* check = child_at(window, 0);
+    EXPECT_TRUE(has_state(check, ATK_STATE_CHECKABLE));
+    EXPECT_TRUE(has_state(check, ATK_STATE_CHECKED));
+    EXPECT_FALSE(has_state(child_at(window, 1), ATK_STATE_CHECKABLE));
+    int changes = 0;
+    g_signal_connect(check, "state-change::checked",
+                     G_CALLBACK(+[](AtkObject*, gchar*, gboolean, gpointer count) {
+                         ++*static_cast<int*>(count);
+                     }),
+                     &changes);
+
+    frame.widgets[0].checked = false;
+    tree.update(frame, {});
+    EXPECT_EQ(child_at(window, 0), check);
+    EXPECT_FALSE(has_state(check, ATK_STATE_CHECKED));
+    EXPECT_EQ(changes, 1);
+    tree.update(frame, {});
+    EXPECT_EQ(changes, 1);  // told once, not every frame
+}
+
 TEST(AccessibleTree, TableRowsAreMadeOnRequestAndFewAreKept) {
     AccessibleTree tree("zintara", "Zintara!");
     FakeList list;

@@ -101,7 +101,7 @@ def child_named(parent, role, wanted):
 
 def logged_widgets(path):
     """The widget log's entries an assistive program sees outside the list: buttons and texts."""
-    roles = {"button": "push button", "label": "label", "mono": "label"}
+    roles = {"button": "push button", "checkbox": "check box", "label": "label", "mono": "label"}
     widgets = []
     with open(path, encoding="utf-8") as log:
         for line in log.read().splitlines():

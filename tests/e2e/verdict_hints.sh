@@ -67,7 +67,7 @@ note "'larger' and 'newer' stand on the line of the side they describe, and only
 
 note "the toggles above the list count the verdicts"
 for toggle in 'Cut short 1' 'Same picture 1' 'Identical 2'; do
-    grep -q $'^button\t.*\t0\t'"$toggle"'$' "$ZINTARA_WIDGET_LOG" || fail "no toggle '$toggle'"
+    grep -q $'^checkbox\t.*\t0\t'"$toggle"'$' "$ZINTARA_WIDGET_LOG" || fail "no toggle '$toggle'"
 done
 
 note "the cut-short verdict says on hover how much the shorter copy holds"

@@ -6,9 +6,10 @@ Usage: wm_ping.py WINDOW_ID SECONDS. Exit status 0 when the window answered with
        wm_ping.py --watch WINDOW_ID SECONDS: pings every 50 ms for that long, then waits up to
 5 s for the last answers, and prints "pings N answered M worst W ms" (W: the longest time any
 ping waited for its answer, an unanswered one counted until the end). Exit status 0 when every
-ping was answered. Speaks to libX11 directly, so no Python X library is needed.
+ping was answered. SIGUSR1 ends the pinging early, as if SECONDS had passed. Speaks to libX11 directly, so no Python X library is needed.
 """
 import ctypes
+import signal
 import sys
 import time
 
@@ -111,8 +112,12 @@ def watch(window, seconds):
     start = time.monotonic()
     next_ping = start
     stamp = int(time.time() * 1000) & 0x7FFFFFF
+    ended_early = []
+    signal.signal(signal.SIGUSR1, lambda *_: ended_early.append(True))
     while True:
         now = time.monotonic()
+        if ended_early and now - start < seconds:
+            seconds = now - start
         if now - start < seconds and now >= next_ping:
             stamp += 1
             sent[stamp] = now

@@ -105,7 +105,7 @@ TEST_F(PreviewCacheTest, AChangedFileShowsItsNewStateInTheNextFrame) {
 
     std::filesystem::remove(a / "p.ppm");
     ui.frame(app);
-    EXPECT_EQ(ui.tooltip_texts(), (Texts{"Unknown type", "|", "image"}));
+    EXPECT_EQ(ui.tooltip_pictures(), (Texts{"Unknown type", "|", "image"}));
     EXPECT_EQ(decodes(), 4u);
 }
 
@@ -113,16 +113,16 @@ TEST_F(PreviewCacheTest, AFileThatFailsIsNotReadAgainUntilItChanges) {
     b.write_text("p.ppm", "P6\n40 30\n255\nshort");
     search();
     hover("p.ppm");
-    EXPECT_EQ(ui.tooltip_texts(), (Texts{"image", "|", "Unknown type"}));
+    EXPECT_EQ(ui.tooltip_pictures(), (Texts{"image", "|", "Unknown type"}));
     const uint64_t after_enter = decodes();
     for (int frame = 0; frame < 5; ++frame) ui.frame(app);
     EXPECT_EQ(decodes(), after_enter);
-    EXPECT_EQ(ui.tooltip_texts(), (Texts{"image", "|", "Unknown type"}));
+    EXPECT_EQ(ui.tooltip_pictures(), (Texts{"image", "|", "Unknown type"}));
 
     next_clock_tick();
     testing::write_ppm(b / "p.ppm", 40, 30, 0, 0, 200);
     ui.frame(app);
-    EXPECT_EQ(ui.tooltip_texts(), (Texts{"image", "|", "image"}));
+    EXPECT_EQ(ui.tooltip_pictures(), (Texts{"image", "|", "image"}));
     EXPECT_EQ(decodes(), after_enter + 1);
 }
 
@@ -142,7 +142,7 @@ TEST_F(PreviewCacheTest, ManyPicturesInTurnStayWithinTheBudget) {
     search();
     for (int i = 0; i < 6; ++i) {
         hover(numbered_picture(i));
-        EXPECT_EQ(ui.tooltip_texts(), (Texts{"image", "|", "image"}));
+        EXPECT_EQ(ui.tooltip_pictures(), (Texts{"image", "|", "image"}));
         EXPECT_LE(app.previews.memory_used(), kBudget);
     }
     EXPECT_EQ(decodes(), 12u);

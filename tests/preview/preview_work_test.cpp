@@ -98,7 +98,7 @@ TEST_F(PreviewWorkTest, APlaceholderOfThePicturesSizeShowsUntilThePictureIsReady
     looks.hold(room, kWorkers);
     EXPECT_EQ(hover("p.ppm"), 0u);
     // Nothing read yet: a placeholder as large as a common photo, and no picture.
-    EXPECT_EQ(ui.tooltip_texts(), (Texts{"placeholder", "|", "placeholder"}));
+    EXPECT_EQ(ui.tooltip_pictures(), (Texts{"placeholder", "|", "placeholder"}));
     EXPECT_EQ(placeholder_sizes()[0].x, 400.0f);
     EXPECT_EQ(placeholder_sizes()[0].y, 300.0f);
 
@@ -108,7 +108,7 @@ TEST_F(PreviewWorkTest, APlaceholderOfThePicturesSizeShowsUntilThePictureIsReady
     wait_idle();
     decodes_held.hold(room, kWorkers);
     frame();
-    EXPECT_EQ(ui.tooltip_texts(), (Texts{"placeholder", "|", "placeholder"}));
+    EXPECT_EQ(ui.tooltip_pictures(), (Texts{"placeholder", "|", "placeholder"}));
     ASSERT_EQ(placeholder_sizes().size(), 2u);
     EXPECT_EQ(placeholder_sizes()[0].y, 133.0f);
     EXPECT_EQ(placeholder_sizes()[1].y, 533.0f);
@@ -117,7 +117,7 @@ TEST_F(PreviewWorkTest, APlaceholderOfThePicturesSizeShowsUntilThePictureIsReady
     decodes_held.open();
     wait_idle();
     frame();
-    EXPECT_EQ(ui.tooltip_texts(), (Texts{"image", "|", "image"}));
+    EXPECT_EQ(ui.tooltip_pictures(), (Texts{"image", "|", "image"}));
     EXPECT_EQ(first_pixels(), (std::vector<uint32_t>{0xC80000, 0x0000C8}));
     EXPECT_EQ(image_sizes()[0].y, 133.0f);
     EXPECT_EQ(decodes(), 2u);
@@ -130,10 +130,10 @@ TEST_F(PreviewWorkTest, WhatCannotBeShownSaysUnknownTypeOnceLookedAt) {
     b.write_text("none.txt", "text");
     search();
     hover("none.txt");  // no picture format: known without reading
-    EXPECT_EQ(ui.tooltip_texts(), (Texts{"Unknown type", "|", "Unknown type"}));
+    EXPECT_EQ(ui.tooltip_pictures(), (Texts{"Unknown type", "|", "Unknown type"}));
     hover("half.ppm");
     frames_until_settled();
-    EXPECT_EQ(ui.tooltip_texts(), (Texts{"image", "|", "Unknown type"}));
+    EXPECT_EQ(ui.tooltip_pictures(), (Texts{"image", "|", "Unknown type"}));
 }
 
 TEST_F(PreviewWorkTest, AResultForARowThatIsGoneIsDropped) {
@@ -169,7 +169,7 @@ TEST_F(PreviewWorkTest, AFileReplacedWhileDecodedShowsItsNewState) {
     std::filesystem::rename(fresh, a / "p.ppm");
     decodes_held.open();
     frames_until_settled();
-    EXPECT_EQ(ui.tooltip_texts(), (Texts{"image", "|", "image"}));
+    EXPECT_EQ(ui.tooltip_pictures(), (Texts{"image", "|", "image"}));
     EXPECT_EQ(first_pixels(), (std::vector<uint32_t>{0x00C800, 0x0000C8}));
     EXPECT_EQ(decodes(), 2u) << "the decode of the replaced file is not kept";
 }
@@ -204,21 +204,21 @@ TEST_F(PreviewWorkTest, MovingThePointerWithinTheNameLooksAtBothFilesAgainAtOnce
     search();
     hover("p.ppm");
     frames_until_settled();
-    ASSERT_EQ(ui.tooltip_texts(), (Texts{"image", "|", "Unknown type"}));
+    ASSERT_EQ(ui.tooltip_pictures(), (Texts{"image", "|", "Unknown type"}));
 
     testing::write_ppm(b / "p.ppm", 40, 30, 0, 0, 200);
     const auto label = ui.find("p.ppm");
     ASSERT_TRUE(label);
     ui.move_pointer(ImVec2(label->min.x + 3, label->min.y + 2));
     frames_until_settled();
-    EXPECT_EQ(ui.tooltip_texts(), (Texts{"image", "|", "image"}));
+    EXPECT_EQ(ui.tooltip_pictures(), (Texts{"image", "|", "image"}));
     EXPECT_EQ(first_pixels(), (std::vector<uint32_t>{0xC80000, 0x0000C8}));
 
     // A file gone while shown says so.
     std::filesystem::remove(a / "p.ppm");
     ui.move_pointer(ImVec2(label->min.x + 4, label->min.y + 2));
     frames_until_settled();
-    EXPECT_EQ(ui.tooltip_texts(), (Texts{"Unknown type", "|", "image"}));
+    EXPECT_EQ(ui.tooltip_pictures(), (Texts{"Unknown type", "|", "image"}));
 }
 
 TEST_F(PreviewWorkTest, AnAbandonedDecodeStopsUnlessNearlyDone) {
@@ -275,12 +275,12 @@ TEST_F(PreviewWorkTest, TheRowsAroundARestingPointerArePreparedAndThenShownWitho
 
     for (const char* next : {"3.ppm", "1.ppm"}) {
         hover(next);
-        EXPECT_EQ(ui.tooltip_texts(), (Texts{"image", "|", "image"})) << next;
+        EXPECT_EQ(ui.tooltip_pictures(), (Texts{"image", "|", "image"})) << next;
         EXPECT_EQ(decodes(), 6u) << next;
     }
     // 4.ppm is next to 3.ppm, but the pointer never rested there.
     hover("4.ppm");
-    EXPECT_EQ(ui.tooltip_texts(), (Texts{"placeholder", "|", "placeholder"}));
+    EXPECT_EQ(ui.tooltip_pictures(), (Texts{"placeholder", "|", "placeholder"}));
 }
 
 TEST_F(PreviewWorkTest, PicturesPreparedAheadBecomeTexturesOnlyWhenShown) {
@@ -320,11 +320,11 @@ TEST_F(PreviewWorkTest, MovingOnBeforeTheRestEndsPreparesNothingAhead) {
     }
     search();
     hover("2.ppm");
-    for (int i = 0; i < 50 && ui.tooltip_texts() != Texts{"image", "|", "image"}; ++i) {
+    for (int i = 0; i < 50 && ui.tooltip_pictures() != Texts{"image", "|", "image"}; ++i) {
         wait_idle();
         frame();
     }
-    ASSERT_EQ(ui.tooltip_texts(), (Texts{"image", "|", "image"}));
+    ASSERT_EQ(ui.tooltip_pictures(), (Texts{"image", "|", "image"}));
     ui.move_pointer(ImVec2(-1, -1));
     frame();  // within the rest
     frames_until_settled();

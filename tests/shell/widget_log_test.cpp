@@ -20,7 +20,11 @@ TEST(WidgetLogTest, EachWidgetIsOneLineInWindowPixels) {
         float scale;
         const char* line;
     };
+    RecordedWidget check_box{
+        WidgetKind::Button, "Identical 3", {4.0f, 5.0f}, {84.0f, 25.0f}, false};
+    check_box.checkable = true;
     const Case cases[] = {
+        {check_box, 1.0f, "checkbox\t4\t5\t84\t25\t0\tIdentical 3"},
         {{WidgetKind::Label, "identical", {30.0f, 137.0f}, {92.5f, 152.0f}, false},
          1.0f,
          "label\t30\t137\t93\t152\t0\tidentical"},

@@ -121,6 +121,31 @@ std::vector<std::string> HeadlessUi::tooltip_texts() const {
     return out;
 }
 
+std::vector<std::string> HeadlessUi::tooltip_pictures() const {
+    std::vector<std::string> out;
+    for (const auto& widget : recorder_.widgets) {
+        if (!widget.in_tooltip) continue;
+        if (widget.kind == ui::WidgetKind::Separator) {
+            out.emplace_back("|");
+        } else if (widget.kind == ui::WidgetKind::Image || widget.text == "Unknown type") {
+            out.push_back(widget.text);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> HeadlessUi::tooltip_captions() const {
+    std::vector<std::string> out;
+    for (const auto& widget : recorder_.widgets) {
+        const bool caption = widget.text.ends_with(" pixels") || widget.text.ends_with(" bytes") ||
+                             widget.text.ends_with(" byte");
+        if (widget.in_tooltip && widget.kind == ui::WidgetKind::Label && caption) {
+            out.push_back(widget.text);
+        }
+    }
+    return out;
+}
+
 std::optional<ui::RecordedWidget> HeadlessUi::find(std::string_view text, size_t occurrence) const {
     for (const auto& widget : recorder_.widgets) {
         if (widget.text == text && occurrence-- == 0) return widget;

@@ -39,6 +39,11 @@ class HeadlessUi {
     // Texts of the widgets of the last frame, in layout order (tooltips excluded).
     std::vector<std::string> texts() const;
     std::vector<std::string> tooltip_texts() const;
+    // What stands in each side's place in the tooltip: "image", "placeholder" or
+    // "Unknown type", with "|" between the sides; names and captions left out.
+    std::vector<std::string> tooltip_pictures() const;
+    // The captions under the tooltip's pictures, A's first.
+    std::vector<std::string> tooltip_captions() const;
     // The name each row of the list showed in the last frame, in layout order: the label before
     // the row's verdict (when the list shows verdicts) and its "A:".
     std::vector<std::string> row_names() const;
