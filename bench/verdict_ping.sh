@@ -39,8 +39,10 @@ for ((i = 0; i < photos; i++)); do
     name=$(printf 'photo_%03d.jpg' "$i")
     /usr/bin/convert -size "$photo_size" "plasma:fractal" -seed "$i" -quality 90 "$folder_a/$name"
     if ((i % 2 == 0)); then
-        # The same pixels, another comment: only the metadata differs.
-        /usr/bin/convert "$folder_a/$name" -set comment "edited $i" -quality 90 "$folder_b/$name"
+        # The same coded pixels with a comment put in after the start marker: only the
+        # metadata differs (a re-encoding would change the pixels).
+        { head -c 2 "$folder_a/$name"; printf '\xff\xfe\x00\x08edited'; tail -c +3 "$folder_a/$name"; } \
+            >"$folder_b/$name"
     else
         # One 8 x 8 block changed, near the top for every other one of these.
         y=$((i % 4 == 1 ? 16 : 3600))
