@@ -146,6 +146,8 @@ void make_pairs(const fs::path& a, const fs::path& b, uint32_t pairs) {
 struct PhaseFigures {
     double wall = 0;
     double cpu = 0;
+    double same_wall = 0;  // spent on the pairs that differ in EXIF only
+    double same_cpu = 0;
     long peak_kb = 0;
     uint32_t wrong = 0;
     uint64_t top_rows = 0;  // rows decoded on side A of the pairs changed near the top
@@ -157,10 +159,19 @@ struct PhaseFigures {
 
 // The floor: both sides of every pair read and decoded by TurboJPEG at full size into one
 // reused buffer.
-void run_floor(const fs::path& a, const fs::path& b, uint32_t pairs) {
+// Adds the time since `wall` and `cpu` to the pair's kind.
+void count_same(uint32_t pair, double wall, double cpu, PhaseFigures& figures) {
+    if (!plan_of(pair).same) return;
+    figures.same_wall += bench::wall_seconds() - wall;
+    figures.same_cpu += bench::cpu_seconds() - cpu;
+}
+
+void run_floor(const fs::path& a, const fs::path& b, uint32_t pairs, PhaseFigures& figures) {
     tjhandle handle = tjInitDecompress();
     std::vector<uint8_t> pixels(size_t{kWidth} * kHeight * 3);
     for (uint32_t pair = 0; pair < pairs; ++pair) {
+        const double wall = bench::wall_seconds();
+        const double cpu = bench::cpu_seconds();
         for (const fs::path& folder : {a, b}) {
             const auto bytes = bench::read_bytes(folder / pair_name(pair));
             if (tjDecompress2(handle, bytes.data(), bytes.size(), pixels.data(), kWidth, 0, kHeight,
@@ -168,6 +179,7 @@ void run_floor(const fs::path& a, const fs::path& b, uint32_t pairs) {
                 fail("tjDecompress2: " + std::string(tjGetErrorStr2(handle)));
             }
         }
+        count_same(pair, wall, cpu, figures);
     }
     tjDestroy(handle);
 }
@@ -180,6 +192,8 @@ zintara::FileState state_of(const fs::path& path) {
 
 void run_compare(const fs::path& a, const fs::path& b, uint32_t pairs, PhaseFigures& figures) {
     for (uint32_t pair = 0; pair < pairs; ++pair) {
+        const double wall = bench::wall_seconds();
+        const double cpu = bench::cpu_seconds();
         const fs::path path_a = a / pair_name(pair);
         const fs::path path_b = b / pair_name(pair);
         zintara::PictureRowsRead rows;
@@ -189,6 +203,7 @@ void run_compare(const fs::path& a, const fs::path& b, uint32_t pairs, PhaseFigu
         const PairPlan plan = plan_of(pair);
         const auto expected =
             plan.same ? zintara::PictureMatch::Same : zintara::PictureMatch::Different;
+        count_same(pair, wall, cpu, figures);
         if (match != expected) ++figures.wrong;
         if (plan.near_top()) {
             figures.top_rows += rows.a;
@@ -209,15 +224,16 @@ int phase_child(const std::string& phase, const fs::path& folder, uint32_t pairs
     const double wall = bench::wall_seconds();
     const double cpu = bench::cpu_seconds();
     if (phase == "floor") {
-        run_floor(folder / "a", folder / "b", pairs);
+        run_floor(folder / "a", folder / "b", pairs, figures);
     } else {
         run_compare(folder / "a", folder / "b", pairs, figures);
     }
     figures.wall = bench::wall_seconds() - wall;
     figures.cpu = bench::cpu_seconds() - cpu;
     figures.peak_kb = status_kb("VmHWM:") - before;
-    std::printf("%f %f %ld %u %lu %u %u %lu %u\n", figures.wall, figures.cpu, figures.peak_kb,
-                figures.wrong, static_cast<unsigned long>(figures.top_rows), figures.top_pairs,
+    std::printf("%f %f %f %f %ld %u %lu %u %u %lu %u\n", figures.wall, figures.cpu,
+                figures.same_wall, figures.same_cpu, figures.peak_kb, figures.wrong,
+                static_cast<unsigned long>(figures.top_rows), figures.top_pairs,
                 figures.top_rows_most, static_cast<unsigned long>(figures.other_rows),
                 figures.other_pairs);
     return 0;
@@ -231,10 +247,10 @@ PhaseFigures run_phase(const std::string& phase, const fs::path& folder, uint32_
     PhaseFigures f;
     unsigned long top_rows = 0;
     unsigned long other_rows = 0;
-    const int read =
-        std::fscanf(child, "%lf %lf %ld %u %lu %u %u %lu %u", &f.wall, &f.cpu, &f.peak_kb, &f.wrong,
-                    &top_rows, &f.top_pairs, &f.top_rows_most, &other_rows, &f.other_pairs);
-    if (pclose(child) != 0 || read != 9) fail("the " + phase + " run failed");
+    const int read = std::fscanf(child, "%lf %lf %lf %lf %ld %u %lu %u %u %lu %u", &f.wall, &f.cpu,
+                                 &f.same_wall, &f.same_cpu, &f.peak_kb, &f.wrong, &top_rows,
+                                 &f.top_pairs, &f.top_rows_most, &other_rows, &f.other_pairs);
+    if (pclose(child) != 0 || read != 11) fail("the " + phase + " run failed");
     f.top_rows = top_rows;
     f.other_rows = other_rows;
     return f;
@@ -282,6 +298,8 @@ int main(int argc, char** argv) {
                 compare.cpu, static_cast<double>(compare.peak_kb) / 1024.0);
     std::printf("ratio to the floor: %.2fx wall, %.2fx CPU (goal: at most 1.2x)\n",
                 compare.wall / floor.wall, compare.cpu / floor.cpu);
+    std::printf("  the EXIF-only pairs alone (decoded to the end): %.2fx wall, %.2fx CPU\n",
+                compare.same_wall / floor.same_wall, compare.same_cpu / floor.same_cpu);
     std::printf("peak memory above the start: %.1f MB (goal: at most 64 MB)\n",
                 static_cast<double>(compare.peak_kb) / 1024.0);
     if (compare.top_pairs > 0) {
