@@ -57,6 +57,17 @@ ByteVec jpeg_with_orientation(uint16_t orientation, bool big_endian = false) {
                                                image::test::exif_block(orientation, big_endian));
 }
 
+// The JPEG without the second half of its image data: the decoder pads the missing rows with
+// grey and warns.
+ByteVec cut_short(ByteVec bytes) {
+    size_t scan = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); ++i) {
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA) scan = i;
+    }
+    bytes.resize(scan + (bytes.size() - scan) / 2);
+    return bytes;
+}
+
 // The samples of colour type 2 (RGB) or 6 (RGBA) at 8 or 16 bits. At 16 bits the high bytes are
 // the 8-bit picture and the low bytes follow from them by `low_factor`: pictures made with
 // different factors differ only where an 8-bit reduction would drop.
@@ -185,6 +196,9 @@ TEST_F(SamePictureTest, PlantedPairsGetTheirVerdicts) {
         {"turned-half.jpg", jpeg_with_orientation(1), jpeg_with_orientation(3), Verdict::Different,
          ""},
         {"one-block-changed.jpg", jpeg(picture()), jpeg(picture(true)), Verdict::Different, ""},
+        // Cut at the same place: equal rows as far as they go, then the same padding.
+        {"both-cut-short.jpg", cut_short(jpeg_with_orientation(1)),
+         cut_short(jpeg_with_orientation(1, true)), Verdict::Different, ""},
         {"compression-level.png", png(2, 8, 0), png(2, 8, 9), Verdict::SamePicture, same},
         {"interlaced.png", png(2, 8), png(2, 8, -1, true), Verdict::SamePicture, same},
         {"both-turned.jpg", jpeg_with_orientation(6), jpeg_with_orientation(6, true),
