@@ -1,14 +1,17 @@
 // The whole load path over every format: the input's last byte picks the format, the rest is
 // the file. Probe, decode into a box (streamed where the format allows), shrink to a preview box,
-// and read every pixel so the sanitizers see any bad buffer.
+// and read every pixel so the sanitizers see any bad buffer. Where the format decodes row by row,
+// the rows in their stored form are read too, as the picture comparison reads them.
 
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "image_decoders/box_shrinker.h"
 #include "image_decoders/dispatch.h"
+#include "image_decoders/picture_rows.h"
 #include "image_decoders/resize.h"
 
 namespace {
@@ -25,12 +28,32 @@ uint32_t touch(const zintara::image::RgbaImage& image) {
     return sum;
 }
 
+// Reads every row the file's stored samples give, and all of each row.
+uint32_t touch_rows(Format format, zintara::image::Bytes file) {
+    if (!zintara::image::decodes_row_by_row(format)) return 0;
+    const zintara::image::MemorySource source(file);
+    zintara::image::DecodeRequest request;
+    request.memory_cap = 4u << 20;
+    auto opened = zintara::image::open_rows(format, source, request);
+    if (!opened.ok()) return 0;
+    zintara::image::RowReader& rows = *opened.value().rows;
+    std::vector<uint8_t> row(rows.row_bytes());
+    uint32_t sum = 0;
+    for (uint32_t y = 0; y < rows.size().height; ++y) {
+        if (rows.read_row(row.data())) break;
+        for (const uint8_t value : row) sum += value;
+    }
+    return sum;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const auto format = static_cast<Format>(data[size - 1] % kFormatCount);
     const zintara::image::Bytes file(data, size - 1);
+    volatile uint32_t row_sum = touch_rows(format, file);
+    (void)row_sum;
 
     const auto probed = zintara::image::probe(format, file);
     // The box varies with the input's length, so streamed decodes into tiny boxes, boxes

@@ -1,9 +1,10 @@
 #include "compare/same_picture.h"
 
 #include <cstring>
-#include <span>
+#include <utility>
+#include <vector>
 
-#include "image_decoders/dispatch.h"
+#include "image_decoders/picture_rows.h"
 #include "preview/picture_file.h"
 
 namespace zintara {
@@ -11,116 +12,82 @@ namespace zintara {
 namespace {
 
 using image::Format;
-using Bytes = std::span<const uint8_t>;
+using image::Orientation;
+using image::RowReader;
 
-// How a picture stores its pixels, as far as the decoded form tells them apart.
-struct StoredForm {
-    unsigned bits = 0;      // per channel
-    unsigned channels = 0;  // 1 grey, 2 grey and alpha, 3 colour, 4 colour and alpha
-    bool operator==(const StoredForm&) const = default;
-};
+// Rows compared between two calls of the gate: the preview waits for at most that many.
+constexpr uint32_t kRowsBetweenGates = 256;
 
-uint32_t big_endian(Bytes data, size_t at) {
-    return (uint32_t{data[at]} << 24) | (uint32_t{data[at + 1]} << 16) |
-           (uint32_t{data[at + 2]} << 8) | data[at + 3];
-}
-
-// PNG: IHDR's bit depth and colour type; a tRNS chunk before the image data adds alpha.
-std::optional<StoredForm> png_form(Bytes data) {
-    if (data.size() < 33 || std::memcmp(data.data() + 12, "IHDR", 4) != 0) return std::nullopt;
-    const unsigned depth = data[24];
-    const unsigned colour_type = data[25];
-    unsigned channels = 0;
-    switch (colour_type) {
-        case 0:
-            channels = 1;
-            break;
-        case 2:
-        case 3:  // palette entries are colours
-            channels = 3;
-            break;
-        case 4:
-            channels = 2;
-            break;
-        case 6:
-            channels = 4;
-            break;
+PictureMatch failed(const image::Error& error) {
+    switch (error.kind) {
+        case image::ErrorKind::Cancelled:
+            return PictureMatch::Stopped;
+        case image::ErrorKind::Limit:
+            return PictureMatch::TooLarge;
         default:
-            return std::nullopt;
-    }
-    for (size_t at = 8; at + 8 <= data.size();) {
-        const uint32_t length = big_endian(data, at);
-        if (std::memcmp(data.data() + at + 4, "IDAT", 4) == 0) break;
-        if (std::memcmp(data.data() + at + 4, "tRNS", 4) == 0) ++channels;
-        at += uint64_t{length} + 12;
-    }
-    return StoredForm{colour_type == 3 ? 8 : depth, channels};
-}
-
-// JPEG: the frame header's precision and component count.
-std::optional<StoredForm> jpeg_form(Bytes data) {
-    for (size_t at = 2; at + 4 <= data.size();) {
-        if (data[at] != 0xFF) return std::nullopt;
-        const unsigned marker = data[at + 1];
-        if (marker == 0xFF) {
-            ++at;  // fill byte
-            continue;
-        }
-        const size_t length = (size_t{data[at + 2]} << 8) | data[at + 3];
-        const bool frame =
-            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame) {
-            if (at + 10 > data.size()) return std::nullopt;
-            return StoredForm{data[at + 4], data[at + 9]};
-        }
-        if (marker == 0xDA) return std::nullopt;  // a scan before any frame
-        at += 2 + length;
-    }
-    return std::nullopt;
-}
-
-// The stored form, for the formats judged; none for the others.
-std::optional<StoredForm> stored_form(Format format, Bytes data) {
-    switch (format) {
-        case Format::Png:
-            return png_form(data);
-        case Format::Jpeg:
-            return jpeg_form(data);
-        case Format::Gif:
-        case Format::WebP:
-        case Format::Bmp:
-        case Format::Tga:
-            // 8-bit formats decoded to RGBA as stored: alpha is compared with the pixels.
-            return StoredForm{8, 4};
-        default:
-            return std::nullopt;
+            return PictureMatch::NotJudged;
     }
 }
 
-// The forms whose 8-bit RGBA decoding keeps every difference of the stored pixels.
-bool judged_form(const StoredForm& form) {
-    return form.bits == 8 && form.channels >= 1 && form.channels <= 4;
-}
-
-struct Side {
-    std::optional<PictureFile> file;
-    image::SourceBytes bytes;
-    StoredForm form;
-};
-
-// Opens and reads one side, only while it is the file in the state that was compared.
-std::optional<Side> read_side(const std::string& path, const FileState& state, Format format) {
+// The file at `path`, held open, only while it is the file in the state that was compared.
+std::optional<PictureFile> open_unchanged(const std::string& path, const FileState& state) {
     auto file = PictureFile::open(path);
     if (!file || file.value().identity() != state) return std::nullopt;
-    auto bytes = file.value().read_all();
-    if (!bytes || bytes.value().size != static_cast<size_t>(state.size)) return std::nullopt;
-    const auto form = stored_form(format, bytes.value().span());
-    if (!form || !judged_form(*form)) return std::nullopt;
-    Side side;
-    side.file.emplace(std::move(file.value()));
-    side.bytes = std::move(bytes.value());
-    side.form = *form;
-    return side;
+    return std::optional<PictureFile>(std::move(file.value()));
+}
+
+// Same orientation on both sides: equal stored pixels are equal upright pixels, so the rows
+// are compared as they are stored, and the first that differs ends the comparison.
+PictureMatch compare_rows(RowReader& a, RowReader& b, std::stop_token stop,
+                          const std::function<void()>& gate) {
+    if (a.size().width != b.size().width || a.size().height != b.size().height) {
+        return PictureMatch::Different;
+    }
+    std::vector<uint8_t> row_a(a.row_bytes());
+    std::vector<uint8_t> row_b(b.row_bytes());
+    for (uint32_t y = 0; y < a.size().height; ++y) {
+        if (gate && y > 0 && y % kRowsBetweenGates == 0) gate();
+        if (stop.stop_requested()) return PictureMatch::Stopped;
+        if (auto error = a.read_row(row_a.data())) return failed(*error);
+        if (auto error = b.read_row(row_b.data())) return failed(*error);
+        if (row_a != row_b) return PictureMatch::Different;
+    }
+    return PictureMatch::Same;
+}
+
+image::ImageSize upright_size(image::ImageSize size, Orientation orientation) {
+    return image::swaps_axes(orientation) ? image::ImageSize{size.height, size.width} : size;
+}
+
+// Every row of a side, turned upright; none when a row does not decode.
+image::Result<std::vector<uint8_t>> read_upright(RowReader& rows, Orientation orientation,
+                                                 std::stop_token stop) {
+    std::vector<uint8_t> stored(rows.row_bytes() * rows.size().height);
+    for (uint32_t y = 0; y < rows.size().height; ++y) {
+        if (stop.stop_requested()) return image::cancelled();
+        if (auto error = rows.read_row(stored.data() + y * rows.row_bytes())) return *error;
+    }
+    if (orientation == Orientation::Normal) return stored;
+    return image::apply_orientation(stored, rows.size().width, rows.size().height,
+                                    rows.form().pixel_bytes(), orientation);
+}
+
+// Orientations that differ: the stored rows do not line up, so both sides are turned upright
+// whole (each within the memory cap, checked when its rows were opened) and then compared.
+PictureMatch compare_upright(const image::PictureRows& a, const image::PictureRows& b,
+                             std::stop_token stop, const std::function<void()>& gate) {
+    const image::ImageSize size_a = upright_size(a.rows->size(), a.orientation);
+    const image::ImageSize size_b = upright_size(b.rows->size(), b.orientation);
+    if (size_a.width != size_b.width || size_a.height != size_b.height) {
+        return PictureMatch::Different;
+    }
+    if (gate) gate();
+    const auto upright_a = read_upright(*a.rows, a.orientation, stop);
+    if (!upright_a) return failed(upright_a.error());
+    if (gate) gate();
+    const auto upright_b = read_upright(*b.rows, b.orientation, stop);
+    if (!upright_b) return failed(upright_b.error());
+    return upright_a.value() == upright_b.value() ? PictureMatch::Same : PictureMatch::Different;
 }
 
 }  // namespace
@@ -143,47 +110,39 @@ bool judged_as_picture(const std::string& name) {
 
 PictureMatch compare_pictures(const std::string& path_a, const FileState& a,
                               const std::string& path_b, const FileState& b, std::stop_token stop,
-                              const std::function<void()>& gate, uint64_t memory_cap) {
+                              const std::function<void()>& gate, uint64_t memory_cap,
+                              PictureRowsRead* rows_read) {
     if (!judged_as_picture(path_a)) return PictureMatch::NotJudged;
     const Format format = *image::format_from_path(path_a);
-    const auto side_a = read_side(path_a, a, format);
-    if (!side_a) return PictureMatch::NotJudged;
-    const auto side_b = read_side(path_b, b, format);
-    if (!side_b) return PictureMatch::NotJudged;
-    if (side_a->form != side_b->form) return PictureMatch::Different;
+    // The files stay open while their rows are read: the decoders read them piece by piece.
+    const auto file_a = open_unchanged(path_a, a);
+    if (!file_a) return PictureMatch::NotJudged;
+    const auto file_b = open_unchanged(path_b, b);
+    if (!file_b) return PictureMatch::NotJudged;
 
     const image::DecodeRequest request{0, 0, memory_cap, stop};
-    const auto decode = [&](const Side& side) -> std::optional<image::Result<image::Decoded>> {
+    const auto open = [&](const PictureFile& file) -> image::Result<image::PictureRows> {
         if (gate) gate();
-        if (stop.stop_requested()) return std::nullopt;
-        return image::decode(format, side.bytes.span(), request);
+        if (stop.stop_requested()) return image::cancelled();
+        return image::open_rows(format, file, request);
     };
-    // Both headers first: pictures of other upright sizes differ without a decode.
-    const auto size_a = image::probe(format, side_a->bytes.span());
-    const auto size_b = image::probe(format, side_b->bytes.span());
-    if (!size_a || !size_b) return PictureMatch::NotJudged;
-    if (size_a.value().width != size_b.value().width ||
-        size_a.value().height != size_b.value().height) {
-        return PictureMatch::Different;
+    auto side_a = open(*file_a);
+    if (!side_a) return failed(side_a.error());
+    auto side_b = open(*file_b);
+    if (!side_b) return failed(side_b.error());
+    const image::PictureRows& picture_a = side_a.value();
+    const image::PictureRows& picture_b = side_b.value();
+
+    PictureMatch match = PictureMatch::Different;
+    if (picture_a.rows->form() != picture_b.rows->form()) {
+        match = PictureMatch::Different;
+    } else if (picture_a.orientation == picture_b.orientation) {
+        match = compare_rows(*picture_a.rows, *picture_b.rows, stop, gate);
+    } else {
+        match = compare_upright(picture_a, picture_b, stop, gate);
     }
-    // Why a side that does not decode leaves the pair as it is.
-    const auto failed = [](const std::optional<image::Result<image::Decoded>>& decoded) {
-        if (!decoded || decoded->error().kind == image::ErrorKind::Cancelled) {
-            return PictureMatch::Stopped;
-        }
-        return decoded->error().kind == image::ErrorKind::Limit ? PictureMatch::TooLarge
-                                                                : PictureMatch::NotJudged;
-    };
-    const auto decoded_a = decode(*side_a);
-    if (!decoded_a || !*decoded_a) return failed(decoded_a);
-    const auto decoded_b = decode(*side_b);
-    if (!decoded_b || !*decoded_b) return failed(decoded_b);
-    const image::RgbaImage& pixels_a = decoded_a->value().rgba;
-    const image::RgbaImage& pixels_b = decoded_b->value().rgba;
-    if (pixels_a.width != pixels_b.width || pixels_a.height != pixels_b.height) {
-        return PictureMatch::Different;
-    }
-    return pixels_a.pixels == pixels_b.pixels ? PictureMatch::Same : PictureMatch::Different;
+    if (rows_read) *rows_read = {picture_a.rows->rows_read(), picture_b.rows->rows_read()};
+    return match;
 }
 
 }  // namespace zintara

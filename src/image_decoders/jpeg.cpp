@@ -72,18 +72,6 @@ std::optional<Error> check_frame_cost(Bytes data, const DecodeRequest& request) 
     return check_library_buffers(cost->coefficient_bytes, request);
 }
 
-// A decode that only warned still went wrong (cut-off data is padded with grey, a broken
-// segment skipped) unless the warning is one of these harmless ones, common in camera files.
-// TurboJPEG keeps the text of the first warning, or of the error that stopped the decode.
-bool is_harmless_warning(const char* message) {
-    if (message == nullptr) return false;
-    for (const char* harmless : {"extraneous bytes before marker", "unknown JFIF revision",
-                                 "Unknown Adobe color transform", "bad ICC marker"}) {
-        if (std::strstr(message, harmless) != nullptr) return true;
-    }
-    return false;
-}
-
 bool is_cmyk(const Header& header) {
     return header.colorspace == TJCS_CMYK || header.colorspace == TJCS_YCCK;
 }
@@ -131,9 +119,10 @@ Result<Decoded> decode_jpeg(Bytes data, const DecodeRequest& request) {
     // CMYK has four bytes per pixel too, so it is decoded into the same buffer and converted.
     const int pixel_format = is_cmyk(header) ? TJPF_CMYK : TJPF_RGBA;
     // LIMITSCANS stops progressive files with thousands of scans from eating the CPU.
+    // TurboJPEG keeps the text of the first warning, or of the error that stopped the decode.
     if (tjDecompress2(handle.get(), data.data(), data.size(), decoded.rgba.pixels.data(), width,
                       width * 4, height, pixel_format, TJFLAG_LIMITSCANS) != 0 &&
-        !is_harmless_warning(tjGetErrorStr2(handle.get()))) {
+        !is_harmless_jpeg_warning(tjGetErrorStr2(handle.get()))) {
         return tj_error(handle.get());
     }
     if (pixel_format == TJPF_CMYK) cmyk_to_rgba_in_place(decoded.rgba.pixels);

@@ -1,6 +1,7 @@
 #include "image_decoders/jpeg_frame.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "image_decoders/byte_reader.h"
@@ -111,6 +112,15 @@ std::optional<JpegFrameCost> read_jpeg_frame_cost(Bytes data) {
             return cost_of(*frame, count);
         }
     }
+}
+
+bool is_harmless_jpeg_warning(const char* message) {
+    if (message == nullptr) return false;
+    for (const char* harmless : {"extraneous bytes before marker", "unknown JFIF revision",
+                                 "Unknown Adobe color transform", "bad ICC marker"}) {
+        if (std::strstr(message, harmless) != nullptr) return true;
+    }
+    return false;
 }
 
 }  // namespace zintara::image

@@ -24,4 +24,9 @@ struct JpegFrameCost {
 // reports the fault itself.
 std::optional<JpegFrameCost> read_jpeg_frame_cost(Bytes data);
 
+// A decode that only warned still went wrong (cut-off data is padded with grey, a broken
+// segment skipped) unless the warning is one of these harmless ones, common in camera files.
+// The message is the library's text of the first warning.
+bool is_harmless_jpeg_warning(const char* message);
+
 }  // namespace zintara::image

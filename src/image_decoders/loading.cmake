@@ -4,6 +4,7 @@ add_library(zintara_image_loading STATIC
     file_type.cpp
     dispatch.cpp
     orientation.cpp
+    picture_rows.cpp
     resize.cpp)
 zintara_strict(zintara_image_loading)
 target_include_directories(zintara_image_loading PUBLIC ${PROJECT_SOURCE_DIR}/src)

@@ -212,4 +212,21 @@ RgbaImage apply_orientation(RgbaImage image, Orientation orientation) {
     return upright;
 }
 
+std::vector<uint8_t> apply_orientation(std::span<const uint8_t> pixels, uint32_t width,
+                                       uint32_t height, size_t pixel_bytes,
+                                       Orientation orientation) {
+    std::vector<uint8_t> upright(pixels.size());
+    const bool swap = swaps_axes(orientation);
+    const uint32_t upright_width = swap ? height : width;
+    const uint32_t upright_height = swap ? width : height;
+    uint8_t* out = upright.data();
+    for (uint32_t y = 0; y < upright_height; ++y) {
+        for (uint32_t x = 0; x < upright_width; ++x, out += pixel_bytes) {
+            const auto [sx, sy] = source_of(orientation, x, y, width, height);
+            std::memcpy(out, pixels.data() + (size_t{sy} * width + sx) * pixel_bytes, pixel_bytes);
+        }
+    }
+    return upright;
+}
+
 }  // namespace zintara::image

@@ -2,7 +2,10 @@
 // Cameras and phones store pixels as the sensor saw them, plus an EXIF orientation that says
 // how to turn the picture upright. Viewers apply it; so do we.
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "image_decoders/decoded_image.h"
 #include "image_decoders/file_type.h"
@@ -39,5 +42,9 @@ Orientation orientation_from_exif(Bytes exif);
 
 // The same picture, turned upright.
 RgbaImage apply_orientation(RgbaImage image, Orientation orientation);
+// The same for pixels of any size, packed in rows of `width` from the top.
+std::vector<uint8_t> apply_orientation(std::span<const uint8_t> pixels, uint32_t width,
+                                       uint32_t height, size_t pixel_bytes,
+                                       Orientation orientation);
 
 }  // namespace zintara::image

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "compare/comparison.h"
+#include "image_decoders/orientation.h"
 #include "library_encoders.h"
 #include "matching/find_matching.h"
 #include "support/temp_folder.h"
@@ -27,10 +29,11 @@ using testing::TempFolder;
 constexpr uint32_t kWidth = 64;
 constexpr uint32_t kHeight = 48;
 
-// Blocks of colour no turn or mirror maps onto themselves.
-RgbaImage picture(bool changed_block = false) {
-    RgbaImage image{kWidth, kHeight, {}};
-    for (uint32_t y = 0; y < kHeight; ++y) {
+// Blocks of colour no turn or mirror maps onto themselves; `changed_block` repaints the top
+// left one.
+RgbaImage picture(bool changed_block = false, uint32_t height = kHeight) {
+    RgbaImage image{kWidth, height, {}};
+    for (uint32_t y = 0; y < height; ++y) {
         for (uint32_t x = 0; x < kWidth; ++x) {
             const auto block = static_cast<uint8_t>((y / 16) * 4 + x / 16);
             uint8_t r = static_cast<uint8_t>(block * 20);
@@ -54,15 +57,86 @@ ByteVec jpeg_with_orientation(uint16_t orientation, bool big_endian = false) {
                                                image::test::exif_block(orientation, big_endian));
 }
 
-// colour type 2 (RGB) or 6 (RGBA), 8 or 16 bits.
-ByteVec png(uint8_t colour_type, uint8_t bits, int level = -1, bool interlaced = false) {
-    const RgbaImage image = picture();
-    image::test::PngSpec layout{kWidth, kHeight, colour_type, bits, {}, {}, {}, interlaced, level};
+// The JPEG without the second half of its image data: the decoder pads the missing rows with
+// grey and warns.
+ByteVec cut_short(ByteVec bytes) {
+    size_t scan = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); ++i) {
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA) scan = i;
+    }
+    bytes.resize(scan + (bytes.size() - scan) / 2);
+    return bytes;
+}
+
+// The samples of colour type 2 (RGB) or 6 (RGBA) at 8 or 16 bits. At 16 bits the high bytes are
+// the 8-bit picture and the low bytes follow from them by `low_factor`: pictures made with
+// different factors differ only where an 8-bit reduction would drop.
+ByteVec png_samples(const RgbaImage& image, uint8_t colour_type, uint8_t bits,
+                    uint8_t low_factor = 7) {
+    ByteVec samples;
     for (size_t i = 0; i < image.pixels.size(); i += 4) {
         for (size_t c = 0; c < (colour_type == 6 ? 4u : 3u); ++c) {
-            layout.samples.push_back(image.pixels[i + c]);
-            // The 16-bit picture whose 8-bit reduction is the other: only the low bytes add.
-            if (bits == 16) layout.samples.push_back(static_cast<uint8_t>(i % 7));
+            samples.push_back(image.pixels[i + c]);
+            if (bits == 16)
+                samples.push_back(static_cast<uint8_t>(image.pixels[i + c] * low_factor));
+        }
+    }
+    return samples;
+}
+
+image::test::PngSpec png_spec(uint32_t width, uint32_t height, uint8_t colour_type, uint8_t bits) {
+    image::test::PngSpec layout;
+    layout.width = width;
+    layout.height = height;
+    layout.color_type = colour_type;
+    layout.bit_depth = bits;
+    return layout;
+}
+
+ByteVec png(uint8_t colour_type, uint8_t bits, int level = -1, bool interlaced = false,
+            uint8_t low_factor = 7) {
+    image::test::PngSpec layout = png_spec(kWidth, kHeight, colour_type, bits);
+    layout.interlaced = interlaced;
+    layout.compression_level = level;
+    layout.samples = png_samples(picture(), colour_type, bits, low_factor);
+    return image::test::encode_png(layout);
+}
+
+// Stored a quarter turned counter-clockwise, with the EXIF orientation that turns it upright.
+ByteVec png_stored_turned(uint8_t bits) {
+    const RgbaImage stored = image::apply_orientation(picture(), image::Orientation::Rotate270);
+    image::test::PngSpec layout = png_spec(stored.width, stored.height, 2, bits);
+    layout.samples = png_samples(stored, 2, bits);
+    layout.exif = image::test::exif_block(6);
+    return image::test::encode_png(layout);
+}
+
+// The picture's colours as a palette and indices into it.
+ByteVec png_palette() {
+    const RgbaImage image = picture();
+    image::test::PngSpec layout = png_spec(kWidth, kHeight, 3, 8);
+    for (size_t i = 0; i < image.pixels.size(); i += 4) {
+        const image::test::Rgb colour{image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]};
+        auto at = std::find(layout.palette.begin(), layout.palette.end(), colour);
+        if (at == layout.palette.end()) at = layout.palette.insert(at, colour);
+        layout.samples.push_back(static_cast<uint8_t>(at - layout.palette.begin()));
+    }
+    return image::test::encode_png(layout);
+}
+
+// Grey of 2 bits a pixel, four to a byte; `changed` sets the last pixel of the first row.
+ByteVec png_grey2(int level, bool changed = false) {
+    image::test::PngSpec layout = png_spec(kWidth, kHeight, 0, 2);
+    layout.compression_level = level;
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        for (uint32_t x = 0; x < kWidth; x += 4) {
+            uint8_t packed = 0;
+            for (uint32_t k = 0; k < 4; ++k) {
+                uint32_t value = ((x + k) / 16 + y / 16) % 4;
+                if (changed && y == 0 && x + k == kWidth - 1) value = (value + 1) % 4;
+                packed = static_cast<uint8_t>(packed | value << (6 - 2 * k));
+            }
+            layout.samples.push_back(packed);
         }
     }
     return image::test::encode_png(layout);
@@ -122,23 +196,41 @@ TEST_F(SamePictureTest, PlantedPairsGetTheirVerdicts) {
         {"turned-half.jpg", jpeg_with_orientation(1), jpeg_with_orientation(3), Verdict::Different,
          ""},
         {"one-block-changed.jpg", jpeg(picture()), jpeg(picture(true)), Verdict::Different, ""},
+        // Cut at the same place: equal rows as far as they go, then the same padding.
+        {"both-cut-short.jpg", cut_short(jpeg_with_orientation(1)),
+         cut_short(jpeg_with_orientation(1, true)), Verdict::Different, ""},
         {"compression-level.png", png(2, 8, 0), png(2, 8, 9), Verdict::SamePicture, same},
         {"interlaced.png", png(2, 8), png(2, 8, -1, true), Verdict::SamePicture, same},
+        {"both-turned.jpg", jpeg_with_orientation(6), jpeg_with_orientation(6, true),
+         Verdict::SamePicture, same},
         {"16-bit-and-its-8-bits.png", png(2, 16), png(2, 8), Verdict::Different, ""},
+        {"16-bit-compression-level.png", png(2, 16, 0), png(2, 16, 9), Verdict::SamePicture, same},
+        {"16-bit-alpha-interlaced.png", png(6, 16), png(6, 16, -1, true), Verdict::SamePicture,
+         same},
+        {"16-bit-low-bytes-differ.png", png(2, 16), png(2, 16, -1, false, 11), Verdict::Different,
+         ""},
+        {"palette-and-colours.png", png_palette(), png(2, 8), Verdict::SamePicture, same},
+        {"2-bit-grey.png", png_grey2(0), png_grey2(9), Verdict::SamePicture, same},
+        {"2-bit-grey-last-pixel.png", png_grey2(0), png_grey2(9, true), Verdict::Different, ""},
+        {"stored-turned-with-its-flag.png", png(2, 8), png_stored_turned(8), Verdict::SamePicture,
+         same},
+        {"16-bit-stored-turned.png", png(2, 16), png_stored_turned(16), Verdict::SamePicture, same},
         {"with-and-without-alpha.png", png(6, 8), png(2, 8), Verdict::Different, ""},
         {"no-picture.jpg", text("plain words, not a picture"), text("plain words, not a pictur!"),
          Verdict::Different, ""},
         {"identical.jpg", jpeg(picture()), jpeg(picture()), Verdict::Identical, ""},
     };
     judge_all(cases);
-    EXPECT_EQ(comparison.summary().same_picture, 4u);
+    EXPECT_EQ(comparison.summary().same_picture, 11u);
 }
 
 TEST_F(SamePictureTest, PicturesOverTheMemoryLimitStayDifferentAndSayWhy) {
     ComparisonLimits limits;
     limits.picture_memory_cap = kWidth * kHeight;  // less than any decoder needs
     judge_all(
-        {{"too-large.png", png(2, 8, 0), png(2, 8, 9), Verdict::Different, kTooLargePictureReason}},
+        {{"too-large.png", png(2, 8, 0), png(2, 8, 9), Verdict::Different, kTooLargePictureReason},
+         {"too-large.jpg", jpeg_with_orientation(1), jpeg_with_orientation(1, true),
+          Verdict::Different, kTooLargePictureReason}},
         limits);
 }
 
@@ -161,6 +253,81 @@ TEST_F(SamePictureTest, AStopEndsThePictureComparisonAtOnce) {
     EXPECT_EQ(compare_pictures((a / "p.png").string(), file_state(status_b), (b / "p.png").string(),
                                file_state(status_b), {}),
               PictureMatch::NotJudged);
+}
+
+// Compares the two copies of `name` directly, as they are on disk now.
+PictureMatch compare_copies(const TempFolder& a, const TempFolder& b, const std::string& name,
+                            std::stop_token stop, const std::function<void()>& gate,
+                            PictureRowsRead* rows_read) {
+    struct stat status_a {};
+    struct stat status_b {};
+    EXPECT_EQ(stat((a / name).c_str(), &status_a), 0);
+    EXPECT_EQ(stat((b / name).c_str(), &status_b), 0);
+    return compare_pictures((a / name).string(), file_state(status_a), (b / name).string(),
+                            file_state(status_b), std::move(stop), gate, image::kMemoryCap,
+                            rows_read);
+}
+
+TEST(SamePictureRows, APairThatDiffersNearTheTopStopsThere) {
+    constexpr uint32_t kTall = 1024;
+    const auto tall_png = [](bool changed, int level) {
+        const RgbaImage image = picture(changed, kTall);
+        image::test::PngSpec layout = png_spec(kWidth, kTall, 2, 8);
+        layout.samples = png_samples(image, 2, 8);
+        layout.compression_level = level;
+        return image::test::encode_png(layout);
+    };
+    struct RowsCase {
+        std::string name;
+        ByteVec a;
+        ByteVec b;
+        PictureMatch expected;
+        uint32_t most_rows;  // read on each side
+    };
+    const std::vector<RowsCase> cases = {
+        // The top left block differs from the first row on.
+        {"top.jpg", jpeg(picture(false, kTall)), jpeg(picture(true, kTall)),
+         PictureMatch::Different, 1},
+        {"top.png", tall_png(false, 0), tall_png(true, 9), PictureMatch::Different, 1},
+        // The same pictures are read to the end.
+        {"same.jpg", jpeg(picture(false, kTall)),
+         image::test::jpeg_with_exif_segment(jpeg(picture(false, kTall)),
+                                             image::test::exif_block(1)),
+         PictureMatch::Same, kTall},
+        {"same.png", tall_png(false, 0), tall_png(false, 9), PictureMatch::Same, kTall},
+    };
+    TempFolder a;
+    TempFolder b;
+    for (const RowsCase& c : cases) {
+        write_file(a / c.name, c.a);
+        write_file(b / c.name, c.b);
+        PictureRowsRead rows;
+        EXPECT_EQ(compare_copies(a, b, c.name, {}, {}, &rows), c.expected) << c.name;
+        EXPECT_EQ(rows.a, c.most_rows) << c.name;
+        EXPECT_EQ(rows.b, c.most_rows) << c.name;
+    }
+}
+
+TEST(SamePictureRows, AStopBetweenRowsEndsTheComparisonThere) {
+    constexpr uint32_t kTall = 1024;
+    TempFolder a;
+    TempFolder b;
+    write_file(a / "p.jpg", jpeg(picture(false, kTall)));
+    write_file(b / "p.jpg", image::test::jpeg_with_exif_segment(jpeg(picture(false, kTall)),
+                                                                image::test::exif_block(1)));
+    // The gate runs as each side opens, then between rows: a new search stops the third time.
+    std::stop_source stop;
+    int gates = 0;
+    const auto gate = [&] {
+        if (++gates == 3) stop.request_stop();
+    };
+    PictureRowsRead rows;
+    EXPECT_EQ(compare_copies(a, b, "p.jpg", stop.get_token(), gate, &rows), PictureMatch::Stopped);
+    EXPECT_GT(rows.a, 0u);
+    EXPECT_LT(rows.a, kTall);
+    // Without the stop the same pair is read to the end.
+    EXPECT_EQ(compare_copies(a, b, "p.jpg", {}, {}, &rows), PictureMatch::Same);
+    EXPECT_EQ(rows.a, kTall);
 }
 
 }  // namespace

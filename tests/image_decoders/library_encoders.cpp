@@ -78,6 +78,11 @@ ByteVec encode_png(const PngSpec& layout) {
         std::memcpy(trns.type3_alpha, layout.palette_alpha.data(), layout.palette_alpha.size());
         spng_set_trns(ctx.get(), &trns);
     }
+    if (!layout.exif.empty()) {
+        spng_exif exif{layout.exif.size(),
+                       reinterpret_cast<char*>(const_cast<uint8_t*>(layout.exif.data()))};
+        spng_set_exif(ctx.get(), &exif);
+    }
     int rc = spng_encode_image(ctx.get(), layout.samples.data(), layout.samples.size(),
                                SPNG_FMT_RAW, SPNG_ENCODE_FINALIZE);
     if (rc != 0) throw std::runtime_error(std::string("spng encode: ") + spng_strerror(rc));

@@ -32,6 +32,7 @@ struct PngSpec {
     ByteVec palette_alpha;  // tRNS for a palette; empty for none
     bool interlaced = false;
     int compression_level = -1;  // zlib's 0..9; -1 the encoder's default
+    ByteVec exif{};              // an eXIf chunk's body; empty for none
 };
 ByteVec encode_png(const PngSpec& layout);
 
