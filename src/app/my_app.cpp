@@ -41,7 +41,7 @@ void MyApp::update(ui::UiContext& context, shell::Frame& frame) {
     ImGui::PopStyleVar(2);
     if (context.focus != nullptr) context.focus->end_frame();  // every button is known now
     // Verdicts that came in are taken; more pairs go to the room, those in view first.
-    comparison.step(context.room);
+    comparison.step(context.room, files);
     const auto redraw_within = [&frame](double seconds) {
         frame.redraw_after_seconds = std::min(frame.redraw_after_seconds, seconds);
     };

@@ -51,6 +51,9 @@ struct ComparisonLimits {
     uint64_t picture_memory_cap = uint64_t{512} << 20;
 };
 
+// Each pair is known by its key (File::key), its place in the list the comparison was started
+// with: the table holds a small record per place and no names, and a removal from the list
+// moves no other pair's record.
 class Comparison {
   public:
     explicit Comparison(ComparisonLimits limits = {}) : limits_(limits) {}
@@ -59,38 +62,42 @@ class Comparison {
     Comparison(Comparison&&) noexcept = default;
     Comparison& operator=(Comparison&&) noexcept = default;
 
-    // Judges `files` anew: earlier verdicts are forgotten and their jobs stopped.
+    // Judges `files` anew: earlier verdicts are forgotten and their jobs stopped. Each pair's key
+    // must be its place in `files` (as a search numbers them); anything else is refused.
     void start(const std::vector<File>& files, ComparedFolders folders);
     // Stops every job and forgets the list (a new search starts, or the folders changed).
     void clear();
 
     // Once per frame on the window's thread, after the room collected: takes the verdicts of
-    // finished jobs and hands the room more work, pairs named in `in_view` first. Without a room
-    // every waiting pair is judged here and now (tests).
-    void step(background::WorkRoom* room, const std::vector<std::string>& in_view);
+    // finished jobs and hands the room more work, the pairs keyed in `in_view` first. `files` is
+    // the list it was started with less the pairs removed since; jobs get copies of the names
+    // and identities they read. Without a room every waiting pair is judged here and now (tests).
+    void step(background::WorkRoom* room, const std::vector<File>& files,
+              const std::vector<PairKey>& in_view);
     // The same, with the rows the list last reported in view.
-    void step(background::WorkRoom* room) { step(room, in_view_); }
-    // The list's rows in view this frame; the next step judges them first.
-    void set_in_view(std::vector<std::string> names) { in_view_ = std::move(names); }
+    void step(background::WorkRoom* room, const std::vector<File>& files) {
+        step(room, files, in_view_);
+    }
+    // The keys of the list's rows in view this frame; the next step judges them first.
+    void set_in_view(std::vector<PairKey> keys) { in_view_ = std::move(keys); }
     // Jobs are reading: what the window shows of them moves by itself.
     bool reading() const { return !batches_.empty(); }
 
     // A listed pair's verdict; null while it waits or is read.
-    const Judgement* verdict(const std::string& name) const;
+    const Judgement* verdict(PairKey key) const;
     // How far the reading of a pair has come (0..1), when it is read alone in its job.
-    std::optional<double> progress(const std::string& name) const;
+    std::optional<double> progress(PairKey key) const;
     // The pair's files were seen in another state than its verdict was made for: judge again.
-    void judge_again(const std::string& name);
+    void judge_again(PairKey key);
     // The pair's files were looked at (by the preview) and found in these states; none for a
     // side not looked at. A verdict made for other states no longer holds: it is dropped and
     // the pair judged again. A verdict that came after the same look is left alone, so a
     // look that can never agree with the comparison's (a link followed) cannot loop.
-    void seen(const std::string& name, const std::optional<FileState>& a,
-              const std::optional<FileState>& b);
+    void seen(PairKey key, const std::optional<FileState>& a, const std::optional<FileState>& b);
     // The pair left the list.
-    void removed(const std::string& name);
-    // These pairs left the list; `names` sorted as the list is, so one walk finds them all.
-    void removed_sorted(const std::vector<std::string>& names);
+    void removed(PairKey key);
+    // These pairs left the list.
+    void removed(const std::vector<PairKey>& keys);
 
     // Kept as verdicts come and go: costs nothing however long the list.
     ComparisonSummary summary() const;
@@ -102,14 +109,12 @@ class Comparison {
     bool active() const { return !pairs_.empty(); }
 
   private:
-    enum class State { Waiting, Reading, Judged, Removed };
+    enum class State : uint8_t { Waiting, Reading, Judged, Removed };
+    // One per key. The judgement means something only while judged.
     struct Pair {
-        std::string name;
-        EntryIdentity entry_a;
-        EntryIdentity entry_b;
+        Judgement judgement;
         State state = State::Waiting;
         bool again = false;  // seen changed while being read: judge once more
-        std::optional<Judgement> judgement;
     };
     // The states a look (the preview's) had a pair judged again for.
     struct Looked {
@@ -118,14 +123,14 @@ class Comparison {
     };
     // A pair as a job gets it: copies, so the job holds nothing of the window's.
     struct Listed {
-        size_t index;
+        PairKey key;
         std::string name;
         EntryIdentity entry_a;
         EntryIdentity entry_b;
     };
-    using Verdicts = std::vector<std::pair<size_t, Judgement>>;
+    using Verdicts = std::vector<std::pair<PairKey, Judgement>>;
     struct Batch {
-        std::vector<size_t> members;
+        std::vector<PairKey> members;
         background::Task<Verdicts> task;
     };
 
@@ -133,28 +138,32 @@ class Comparison {
     static Verdicts judge(const ComparedFolders& folders, const std::vector<Listed>& pairs,
                           const Gate& gate, std::stop_token stop, background::Progress& progress,
                           uint64_t picture_memory_cap);
-    void take(const Batch& batch, std::optional<Verdicts> verdicts,
+    void take(const std::vector<File>& files, const Batch& batch, std::optional<Verdicts> verdicts,
               const std::optional<std::string>& failure);
-    std::vector<size_t> next_batch(const std::vector<std::string>& in_view);
-    bool add_to_batch(size_t index, std::vector<size_t>& batch, uint64_t& bytes);
-    std::vector<Listed> listed(const std::vector<size_t>& members) const;
+    std::vector<PairKey> next_batch(const std::vector<File>& files,
+                                    const std::vector<PairKey>& in_view);
+    bool add_to_batch(const File& file, std::vector<PairKey>& batch, uint64_t& bytes);
+    static std::vector<Listed> listed(const std::vector<File>& files,
+                                      const std::vector<PairKey>& members);
+    void not_compared(const std::vector<File>& files, PairKey key, const std::string& reason);
     void measure_rate();
+    Pair* pair_of(PairKey key) { return key < pairs_.size() ? &pairs_[key] : nullptr; }
+    const Pair* pair_of(PairKey key) const { return key < pairs_.size() ? &pairs_[key] : nullptr; }
     // Moves a pair to `state`, with `judgement` when judged, keeping the summary's counts.
     void set_state(Pair& pair, State state, std::optional<Judgement> judgement = std::nullopt);
     size_t& count_of(Verdict verdict);
 
     ComparisonLimits limits_;
     ComparedFolders folders_;
-    std::vector<Pair> pairs_;
-    std::unordered_map<std::string, size_t> index_;
-    size_t next_in_order_ = 0;  // pairs before it are no longer waiting, unless judged again
+    std::vector<Pair> pairs_;    // by key
+    PairKey next_in_order_ = 0;  // pairs before it are no longer waiting, unless judged again
     std::vector<Batch> batches_;
     std::vector<std::string> reasons_;
-    std::vector<std::string> in_view_;
+    std::vector<PairKey> in_view_;
     ComparisonSummary counts_;  // without the rate
     uint64_t changes_ = 0;
-    // By pair index; few pairs are ever looked at, so they are kept apart from `pairs_`.
-    std::unordered_map<size_t, Looked> judged_again_for_;
+    // By key; few pairs are ever looked at, so they are kept apart from `pairs_`.
+    std::unordered_map<PairKey, Looked> judged_again_for_;
     // Bytes read by finished jobs, and the reading rate over the last second or so.
     uint64_t bytes_done_ = 0;
     uint64_t rate_bytes_ = 0;

@@ -29,6 +29,9 @@ std::string name_of(int i) {
     return name;
 }
 
+// The names sort as their numbers do, so pair i is at place i of the list found.
+PairKey key_of(int i) { return static_cast<PairKey>(i); }
+
 class ComparisonTest : public ::testing::Test {
   protected:
     // Pair i is identical when i is even, different when odd.
@@ -39,14 +42,15 @@ class ComparisonTest : public ::testing::Test {
         }
         SearchedFolders searched;
         ASSERT_EQ(find_matching(a.str(), b.str(), files, searched), std::nullopt);
+        for (int i = 0; i < count; ++i) ASSERT_EQ(files[key_of(i)].name, name_of(i));
         folders = ComparedFolders{a.str(), b.str(), searched.a, searched.b};
     }
     // Frames until the room has nothing left, as the window runs them.
     void run_frames(Comparison& comparison, background::WorkRoom& room,
-                    const std::vector<std::string>& in_view = {}) {
+                    const std::vector<PairKey>& in_view = {}) {
         for (int frame = 0; frame < 1000; ++frame) {
             room.collect();
-            comparison.step(&room, in_view);
+            comparison.step(&room, files, in_view);
             if (!comparison.summary().running()) return;
             ASSERT_TRUE(room.wait_until_idle(5s));
         }
@@ -71,7 +75,7 @@ TEST_F(ComparisonTest, EveryPairIsJudgedInTheBackground) {
     EXPECT_EQ(summary.identical, 20u);
     EXPECT_EQ(summary.different, 20u);
     for (int i = 0; i < 40; ++i) {
-        const Judgement* judgement = comparison.verdict(name_of(i));
+        const Judgement* judgement = comparison.verdict(key_of(i));
         ASSERT_NE(judgement, nullptr) << i;
         EXPECT_EQ(judgement->verdict, i % 2 == 0 ? Verdict::Identical : Verdict::Different) << i;
     }
@@ -83,22 +87,22 @@ TEST_F(ComparisonTest, RowsInViewAreJudgedFirst) {
     background::WorkRoom room;
     Comparison comparison(ComparisonLimits{1 << 20, 1, 1});
     comparison.start(files, folders);
-    const std::vector<std::string> in_view = {name_of(25), name_of(26)};
+    const std::vector<PairKey> in_view = {key_of(25), key_of(26)};
     for (int frame = 0; frame < 2; ++frame) {
-        comparison.step(&room, in_view);
+        comparison.step(&room, files, in_view);
         ASSERT_TRUE(room.wait_until_idle(5s));
         room.collect();
     }
-    comparison.step(&room, {});  // takes the second verdict; nothing in view is left
-    EXPECT_NE(comparison.verdict(name_of(25)), nullptr);
-    EXPECT_NE(comparison.verdict(name_of(26)), nullptr);
+    comparison.step(&room, files, {});  // takes the second verdict; nothing in view is left
+    EXPECT_NE(comparison.verdict(key_of(25)), nullptr);
+    EXPECT_NE(comparison.verdict(key_of(26)), nullptr);
     EXPECT_EQ(comparison.summary().judged(), 2u);
     // Then the rest in list order.
     ASSERT_TRUE(room.wait_until_idle(5s));
     room.collect();
-    comparison.step(&room, {});
-    EXPECT_NE(comparison.verdict(name_of(0)), nullptr);
-    EXPECT_EQ(comparison.verdict(name_of(1)), nullptr);
+    comparison.step(&room, files, {});
+    EXPECT_NE(comparison.verdict(key_of(0)), nullptr);
+    EXPECT_EQ(comparison.verdict(key_of(1)), nullptr);
 }
 
 TEST_F(ComparisonTest, ANewStartDropsEverythingOfTheOldList) {
@@ -113,14 +117,14 @@ TEST_F(ComparisonTest, ANewStartDropsEverythingOfTheOldList) {
         });
     Comparison comparison;
     comparison.start(files, folders);
-    comparison.step(&room, {});
+    comparison.step(&room, files, {});
     comparison.start({}, folders);  // the list is gone: a new search found nothing
     release.count_down();
     ASSERT_TRUE(room.wait_until_idle(5s));
     room.collect();
-    comparison.step(&room, {});
+    comparison.step(&room, files, {});
     EXPECT_EQ(comparison.summary().total, 0u);
-    EXPECT_EQ(comparison.verdict(name_of(0)), nullptr);
+    EXPECT_EQ(comparison.verdict(key_of(0)), nullptr);
     EXPECT_FALSE(room.busy());
 }
 
@@ -130,14 +134,14 @@ TEST_F(ComparisonTest, APairJudgedAgainGetsAFreshVerdict) {
     Comparison comparison;
     comparison.start(files, folders);
     run_frames(comparison, room);
-    ASSERT_EQ(comparison.verdict(name_of(0))->verdict, Verdict::Identical);
+    ASSERT_EQ(comparison.verdict(key_of(0))->verdict, Verdict::Identical);
     // Rewritten since the search: its verdict goes, and the new one says why it is not judged.
     write_file(a / name_of(0), "something else entirely");
-    comparison.judge_again(name_of(0));
-    EXPECT_EQ(comparison.verdict(name_of(0)), nullptr);
+    comparison.judge_again(key_of(0));
+    EXPECT_EQ(comparison.verdict(key_of(0)), nullptr);
     EXPECT_TRUE(comparison.summary().running());
     run_frames(comparison, room);
-    const Judgement* judgement = comparison.verdict(name_of(0));
+    const Judgement* judgement = comparison.verdict(key_of(0));
     ASSERT_NE(judgement, nullptr);
     EXPECT_EQ(judgement->verdict, Verdict::NotCompared);
     ASSERT_EQ(comparison.reasons().size(), 1u);
@@ -148,9 +152,9 @@ TEST_F(ComparisonTest, RemovedPairsLeaveTheSummary) {
     plant(6);
     Comparison comparison;
     comparison.start(files, folders);
-    comparison.step(nullptr, {});  // no room: judged at once
-    comparison.removed(name_of(0));
-    comparison.removed(name_of(1));
+    comparison.step(nullptr, files, {});  // no room: judged at once
+    comparison.removed(key_of(0));
+    comparison.removed(key_of(1));
     const ComparisonSummary summary = comparison.summary();
     EXPECT_EQ(summary.total, 4u);
     EXPECT_EQ(summary.identical, 2u);
@@ -164,7 +168,7 @@ TEST_F(ComparisonTest, AFolderThatIsNoLongerTheSearchedOneJudgesNothing) {
     std::filesystem::rename(a.path(), moved);
     std::filesystem::create_directory(a.path());  // another folder under the searched path
     comparison.start(files, folders);
-    comparison.step(nullptr, {});
+    comparison.step(nullptr, files, {});
     EXPECT_EQ(comparison.summary().not_compared, 3u);
     std::filesystem::remove(a.path());
     std::filesystem::rename(moved, a.path());
@@ -175,9 +179,9 @@ TEST_F(ComparisonTest, AVerdictGoesWhenALookFindsItsFilesInAnotherState) {
     plant(2);
     Comparison comparison;
     comparison.start(files, folders);
-    comparison.step(nullptr, {});
-    const std::string name = name_of(0);
-    const Judgement made = *comparison.verdict(name);
+    comparison.step(nullptr, files, {});
+    const PairKey key = key_of(0);
+    const Judgement made = *comparison.verdict(key);
     ASSERT_EQ(made.verdict, Verdict::Identical);
     FileState rewritten_b = made.b;
     rewritten_b.changed_ns += 1;
@@ -198,17 +202,17 @@ TEST_F(ComparisonTest, AVerdictGoesWhenALookFindsItsFilesInAnotherState) {
         {"A replaced, B not looked at", replaced_a, std::nullopt, true},
     };
     for (const Case& c : cases) {
-        comparison.seen(name, c.a, c.b);
-        EXPECT_EQ(comparison.verdict(name) == nullptr, c.dropped) << c.what;
+        comparison.seen(key, c.a, c.b);
+        EXPECT_EQ(comparison.verdict(key) == nullptr, c.dropped) << c.what;
         EXPECT_EQ(comparison.summary().identical, c.dropped ? 0u : 1u) << c.what;
-        comparison.step(nullptr, {});  // judged again where dropped
-        ASSERT_NE(comparison.verdict(name), nullptr) << c.what;
+        comparison.step(nullptr, files, {});  // judged again where dropped
+        ASSERT_NE(comparison.verdict(key), nullptr) << c.what;
     }
 
     // The verdict made after a look is not dropped again for that same look, even when the two
     // never agree (the look followed a link, say): no endless judging while the pointer rests.
-    comparison.seen(name, replaced_a, std::nullopt);
-    EXPECT_NE(comparison.verdict(name), nullptr);
+    comparison.seen(key, replaced_a, std::nullopt);
+    EXPECT_NE(comparison.verdict(key), nullptr);
 }
 
 TEST_F(ComparisonTest, ANotComparedVerdictStaysWhateverALookFinds) {
@@ -216,10 +220,10 @@ TEST_F(ComparisonTest, ANotComparedVerdictStaysWhateverALookFinds) {
     write_file(a / name_of(0), "changed since the search, so never compared");
     Comparison comparison;
     comparison.start(files, folders);
-    comparison.step(nullptr, {});
-    ASSERT_EQ(comparison.verdict(name_of(0))->verdict, Verdict::NotCompared);
-    comparison.seen(name_of(0), FileState{1, 2, 3, 4, 5}, FileState{6, 7, 8, 9, 10});
-    ASSERT_NE(comparison.verdict(name_of(0)), nullptr);
+    comparison.step(nullptr, files, {});
+    ASSERT_EQ(comparison.verdict(key_of(0))->verdict, Verdict::NotCompared);
+    comparison.seen(key_of(0), FileState{1, 2, 3, 4, 5}, FileState{6, 7, 8, 9, 10});
+    ASSERT_NE(comparison.verdict(key_of(0)), nullptr);
     EXPECT_EQ(comparison.summary().not_compared, 1u);
 }
 
