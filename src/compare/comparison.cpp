@@ -45,6 +45,9 @@ void Comparison::start(const std::vector<File>& files, ComparedFolders folders) 
 
 void Comparison::clear() {
     batches_.clear();  // each task's end requests its job's stop
+    pictures_.clear();
+    pictures_waiting_.clear();
+    pictures_taken_ = 0;
     pairs_.clear();
     pairs_.shrink_to_fit();
     reasons_.clear();
@@ -60,8 +63,7 @@ void Comparison::clear() {
 
 Comparison::Verdicts Comparison::judge(const ComparedFolders& folders,
                                        const std::vector<Listed>& pairs, const Gate& gate,
-                                       std::stop_token stop, background::Progress& progress,
-                                       uint64_t picture_memory_cap) {
+                                       std::stop_token stop, background::Progress& progress) {
     uint64_t total = 0;
     for (const Listed& pair : pairs) total += reading_cost(pair.entry_a, pair.entry_b);
     progress.total = total;
@@ -89,26 +91,6 @@ Comparison::Verdicts Comparison::judge(const ComparedFolders& folders,
                                       ComparedSide{"B", folder_b, pair.entry_b}, buffers, hooks);
         if (!judgement) break;  // stopped: nothing of this job is delivered
         verdicts.emplace_back(pair.key, std::move(*judgement));
-    }
-    // Once every pair of the job has its byte verdict, pictures whose bytes differ are decoded.
-    for (size_t i = 0; i < verdicts.size(); ++i) {
-        Judgement& judgement = verdicts[i].second;
-        const std::string& name = pairs[i].name;
-        if (judgement.verdict != Verdict::Different || !judged_as_picture(name)) continue;
-        const PictureMatch match = compare_pictures(
-            folders.path_a + "/" + name, judgement.a, folders.path_b + "/" + name, judgement.b,
-            stop,
-            [&gate, &stop] {
-                if (gate) gate(stop);
-            },
-            picture_memory_cap);
-        if (match == PictureMatch::Stopped) break;
-        if (match == PictureMatch::Same) {
-            judgement.verdict = Verdict::SamePicture;
-            judgement.reason = kSamePictureReason;
-        } else if (match == PictureMatch::TooLarge) {
-            judgement.reason = kTooLargePictureReason;
-        }
     }
     return verdicts;
 }
@@ -142,10 +124,7 @@ void Comparison::take(const std::vector<File>& files, const Batch& batch,
             Pair* pair = pair_of(key);
             if (pair == nullptr || pair->state != State::Reading) continue;  // removed meanwhile
             if (pair->again) continue;  // back to waiting below
-            if (judgement.verdict == Verdict::NotCompared) {
-                not_compared(files, key, judgement.reason);
-            }
-            set_state(*pair, State::Judged, std::move(judgement));
+            take_verdict(files, *pair, key, std::move(judgement));
         }
     }
     for (const PairKey key : batch.members) {
@@ -206,6 +185,13 @@ void Comparison::step(background::WorkRoom* room, const std::vector<File>& files
         take(files, batch, batch.task.take(), failure);
     }
     std::erase_if(batches_, [](const Batch& batch) { return !batch.task.valid(); });
+    for (PictureJob& job : pictures_) {
+        if (!job.task.finished()) continue;
+        // A job that failed (out of memory, say) leaves the byte verdict.
+        const std::optional<PictureMatch> match = job.task.take();
+        take_picture(job.key, match.value_or(PictureMatch::NotJudged));
+    }
+    std::erase_if(pictures_, [](const PictureJob& job) { return !job.task.valid(); });
     measure_rate();
     if (pairs_.empty()) return;
 
@@ -220,25 +206,138 @@ void Comparison::step(background::WorkRoom* room, const std::vector<File>& files
         }
         background::Progress progress;
         Batch batch{all, {}};
-        take(files, batch,
-             judge(folders_, listed(files, all), {}, {}, progress, limits_.picture_memory_cap),
-             std::nullopt);
+        take(files, batch, judge(folders_, listed(files, all), {}, {}, progress), std::nullopt);
+        compare_pictures_now(files);
         return;
     }
-    while (batches_.size() < limits_.jobs_at_once) {
-        std::vector<PairKey> members = next_batch(files, in_view);
-        if (members.empty()) break;
-        auto task = room->run<Verdicts>(
-            background::Priority::Normal,
-            [folders = folders_, pairs = listed(files, members), gate = room->visible_work_gate(),
-             cap = limits_.picture_memory_cap](std::stop_token stop,
-                                               background::Progress& progress) {
-                // Nobody waits on these reads: they take only what the machine leaves over.
-                background::run_rest_of_job_when_idle();
-                return judge(folders, pairs, gate, std::move(stop), progress, cap);
-            });
-        batches_.push_back(Batch{std::move(members), std::move(task)});
+    while (batches_.size() + pictures_.size() < limits_.jobs_at_once) {
+        if (!start_job(*room, files, in_view)) break;
     }
+}
+
+bool Comparison::start_job(background::WorkRoom& room, const std::vector<File>& files,
+                           const std::vector<PairKey>& in_view) {
+    const bool bytes_in_view = std::any_of(in_view.begin(), in_view.end(), [&](PairKey key) {
+        const Pair* pair = pair_of(key);
+        return pair != nullptr && pair->state == State::Waiting &&
+               pair_with_key(files, key) != nullptr;
+    });
+    // The bytes of the rows in view, then their pictures, then the bytes of the rest.
+    if (!bytes_in_view) {
+        for (const PairKey key : in_view) {
+            const Pair* pair = pair_of(key);
+            if (pair == nullptr || pair->state != State::Picture) continue;
+            const bool started =
+                std::any_of(pictures_.begin(), pictures_.end(),
+                            [key](const PictureJob& job) { return job.key == key; });
+            if (started) continue;
+            start_picture(room, files, key);
+            return true;
+        }
+    }
+    std::vector<PairKey> members = next_batch(files, in_view);
+    if (!members.empty()) {
+        start_batch(room, files, std::move(members));
+        return true;
+    }
+    if (const std::optional<PairKey> key = next_picture()) {
+        start_picture(room, files, *key);
+        return true;
+    }
+    return false;
+}
+
+void Comparison::start_batch(background::WorkRoom& room, const std::vector<File>& files,
+                             std::vector<PairKey> members) {
+    auto task = room.run<Verdicts>(
+        background::Priority::Normal,
+        [folders = folders_, pairs = listed(files, members), gate = room.visible_work_gate()](
+            std::stop_token stop, background::Progress& progress) {
+            // Nobody waits on these reads: they take only what the machine leaves over.
+            background::run_rest_of_job_when_idle();
+            return judge(folders, pairs, gate, std::move(stop), progress);
+        });
+    batches_.push_back(Batch{std::move(members), std::move(task)});
+}
+
+void Comparison::start_picture(background::WorkRoom& room, const std::vector<File>& files,
+                               PairKey key) {
+    const File* file = pair_with_key(files, key);
+    Pair& pair = pairs_[key];
+    if (file == nullptr) {
+        // Left the list without a word: its byte verdict stands.
+        set_state(pair, State::Judged, pair.judgement);
+        return;
+    }
+    const Judgement& bytes = pair.judgement;
+    auto task = room.run<PictureMatch>(
+        background::Priority::Spare,
+        [path_a = folders_.path_a + "/" + file->name, a = bytes.a,
+         path_b = folders_.path_b + "/" + file->name, b = bytes.b, gate = room.visible_work_gate(),
+         cap = limits_.picture_memory_cap](std::stop_token stop, background::Progress&) {
+            background::run_rest_of_job_when_idle();
+            // Each decode waits while the preview the user looks at decodes.
+            return compare_pictures(
+                path_a, a, path_b, b, stop, [&gate, &stop] { gate(stop); }, cap);
+        });
+    pictures_.push_back(PictureJob{key, std::move(task)});
+}
+
+std::optional<PairKey> Comparison::next_picture() {
+    while (pictures_taken_ < pictures_waiting_.size()) {
+        const PairKey key = pictures_waiting_[pictures_taken_++];
+        const Pair* pair = pair_of(key);
+        if (pair == nullptr || pair->state != State::Picture) continue;  // done or gone since
+        const bool started = std::any_of(pictures_.begin(), pictures_.end(),
+                                         [key](const PictureJob& job) { return job.key == key; });
+        if (!started) return key;
+    }
+    pictures_waiting_.clear();
+    pictures_taken_ = 0;
+    return std::nullopt;
+}
+
+void Comparison::take_verdict(const std::vector<File>& files, Pair& pair, PairKey key,
+                              Judgement judgement) {
+    if (judgement.verdict == Verdict::NotCompared) not_compared(files, key, judgement.reason);
+    if (judgement.verdict == Verdict::Different) {
+        const File* file = pair_with_key(files, key);
+        if (file != nullptr && judged_as_picture(file->name)) {
+            set_state(pair, State::Picture, std::move(judgement));
+            pictures_waiting_.push_back(key);
+            return;
+        }
+    }
+    set_state(pair, State::Judged, std::move(judgement));
+}
+
+void Comparison::take_picture(PairKey key, PictureMatch match) {
+    Pair* pair = pair_of(key);
+    if (pair == nullptr || pair->state != State::Picture) return;  // gone or judged again
+    Judgement judgement = pair->judgement;
+    if (match == PictureMatch::Same) {
+        judgement.verdict = Verdict::SamePicture;
+        judgement.reason = kSamePictureReason;
+    } else if (match == PictureMatch::TooLarge) {
+        judgement.reason = kTooLargePictureReason;
+    }
+    set_state(*pair, State::Judged, std::move(judgement));
+}
+
+void Comparison::compare_pictures_now(const std::vector<File>& files) {
+    while (const std::optional<PairKey> key = next_picture()) {
+        const File* file = pair_with_key(files, *key);
+        const Judgement& bytes = pairs_[*key].judgement;
+        take_picture(*key, file == nullptr
+                               ? PictureMatch::NotJudged
+                               : compare_pictures(folders_.path_a + "/" + file->name, bytes.a,
+                                                  folders_.path_b + "/" + file->name, bytes.b, {},
+                                                  {}, limits_.picture_memory_cap));
+    }
+}
+
+void Comparison::forget_picture_job(PairKey key) {
+    std::erase_if(pictures_, [key](const PictureJob& job) { return job.key == key; });
 }
 
 void Comparison::measure_rate() {
@@ -274,14 +373,18 @@ void Comparison::judge_again(PairKey key) {
     if (pair == nullptr) return;
     if (pair->state == State::Reading) {
         pair->again = true;
-    } else if (pair->state == State::Judged) {
+    } else if (pair->state == State::Judged || pair->state == State::Picture) {
+        forget_picture_job(key);
         set_state(*pair, State::Waiting);
         next_in_order_ = std::min(next_in_order_, key);
     }
 }
 
 void Comparison::removed(PairKey key) {
-    if (Pair* pair = pair_of(key)) set_state(*pair, State::Removed);
+    Pair* pair = pair_of(key);
+    if (pair == nullptr) return;
+    if (pair->state == State::Picture) forget_picture_job(key);
+    set_state(*pair, State::Removed);
 }
 
 void Comparison::removed(const std::vector<PairKey>& keys) {

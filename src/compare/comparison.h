@@ -1,7 +1,8 @@
 #pragma once
 // The verdicts of one list of pairs, judged in the background a batch at a time: the rows in
-// view first, then the rest in list order. Lives on the window's thread; only the batches run
-// on the work room's workers.
+// view first, then the rest in list order. Pictures whose bytes differ are then decoded and
+// compared, one pair a job, below every other job of the room; those in view first. Lives on the
+// window's thread; only the jobs run on the work room's workers.
 
 #include <chrono>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "background/work_room.h"
 #include "compare/compare_pair.h"
+#include "compare/same_picture.h"
 #include "matching/entry_identity.h"
 #include "matching/file.h"
 
@@ -45,7 +47,8 @@ struct ComparisonLimits {
     // mean fewer frames, smaller ones let the rows in view go first sooner.
     uint64_t batch_bytes = uint64_t{64} << 20;
     size_t batch_pairs = 256;
-    // Jobs at once: the room keeps a worker free for the preview.
+    // Jobs at once, byte reading and picture decoding together: the room keeps a worker free
+    // for the preview.
     size_t jobs_at_once = 2;
     // The most a side's decoded pixels may take when pictures whose bytes differ are compared.
     uint64_t picture_memory_cap = uint64_t{512} << 20;
@@ -80,10 +83,10 @@ class Comparison {
     }
     // The keys of the list's rows in view this frame; the next step judges them first.
     void set_in_view(std::vector<PairKey> keys) { in_view_ = std::move(keys); }
-    // Jobs are reading: what the window shows of them moves by itself.
-    bool reading() const { return !batches_.empty(); }
+    // Jobs are reading or decoding: what the window shows of them moves by itself.
+    bool reading() const { return !batches_.empty() || !pictures_.empty(); }
 
-    // A listed pair's verdict; null while it waits or is read.
+    // A listed pair's verdict; null while it waits, is read, or its pictures are compared.
     const Judgement* verdict(PairKey key) const;
     // How far the reading of a pair has come (0..1), when it is read alone in its job.
     std::optional<double> progress(PairKey key) const;
@@ -109,8 +112,9 @@ class Comparison {
     bool active() const { return !pairs_.empty(); }
 
   private:
-    enum class State : uint8_t { Waiting, Reading, Judged, Removed };
-    // One per key. The judgement means something only while judged.
+    // Picture: the bytes differ (the judgement says so), the pictures are still to compare.
+    enum class State : uint8_t { Waiting, Reading, Picture, Judged, Removed };
+    // One per key. The judgement means something only while judged or picture.
     struct Pair {
         Judgement judgement;
         State state = State::Waiting;
@@ -133,16 +137,35 @@ class Comparison {
         std::vector<PairKey> members;
         background::Task<Verdicts> task;
     };
+    struct PictureJob {
+        PairKey key;
+        background::Task<PictureMatch> task;
+    };
 
     using Gate = std::function<void(std::stop_token)>;
     static Verdicts judge(const ComparedFolders& folders, const std::vector<Listed>& pairs,
-                          const Gate& gate, std::stop_token stop, background::Progress& progress,
-                          uint64_t picture_memory_cap);
+                          const Gate& gate, std::stop_token stop, background::Progress& progress);
     void take(const std::vector<File>& files, const Batch& batch, std::optional<Verdicts> verdicts,
               const std::optional<std::string>& failure);
     std::vector<PairKey> next_batch(const std::vector<File>& files,
                                     const std::vector<PairKey>& in_view);
     bool add_to_batch(const File& file, std::vector<PairKey>& batch, uint64_t& bytes);
+    // The byte verdicts of the pairs waiting in `in_view`, or of the next ones in list order;
+    // failing those, the pictures of a pair in view, then of any pair. Nothing when all is done.
+    bool start_job(background::WorkRoom& room, const std::vector<File>& files,
+                   const std::vector<PairKey>& in_view);
+    void start_batch(background::WorkRoom& room, const std::vector<File>& files,
+                     std::vector<PairKey> members);
+    void start_picture(background::WorkRoom& room, const std::vector<File>& files, PairKey key);
+    // The next pair whose pictures wait for a job, in the order the byte verdicts came.
+    std::optional<PairKey> next_picture();
+    // The byte verdict `judgement` of a pair whose bytes differ: its pictures are compared next,
+    // when its name says it is one.
+    void take_verdict(const std::vector<File>& files, Pair& pair, PairKey key, Judgement judgement);
+    void take_picture(PairKey key, PictureMatch match);
+    // Every waiting picture compared here and now (tests, no room).
+    void compare_pictures_now(const std::vector<File>& files);
+    void forget_picture_job(PairKey key);
     static std::vector<Listed> listed(const std::vector<File>& files,
                                       const std::vector<PairKey>& members);
     void not_compared(const std::vector<File>& files, PairKey key, const std::string& reason);
@@ -158,6 +181,11 @@ class Comparison {
     std::vector<Pair> pairs_;    // by key
     PairKey next_in_order_ = 0;  // pairs before it are no longer waiting, unless judged again
     std::vector<Batch> batches_;
+    std::vector<PictureJob> pictures_;
+    // Keys whose pictures wait for their job, in the order their byte verdicts came; the first
+    // `pictures_taken_` are done (or no longer waiting).
+    std::vector<PairKey> pictures_waiting_;
+    size_t pictures_taken_ = 0;
     std::vector<std::string> reasons_;
     std::vector<PairKey> in_view_;
     ComparisonSummary counts_;  // without the rate
