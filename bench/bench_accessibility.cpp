@@ -12,6 +12,7 @@
 
 #include "accessibility/tree.h"
 #include "app/my_app.h"
+#include "bench_dates.h"
 #include "bench_util.h"
 #include "quiet_app.h"
 #include "support/headless_ui.h"

@@ -12,6 +12,7 @@
 
 #include "app/my_app.h"
 #include "background/work_room.h"
+#include "bench_dates.h"
 #include "bench_util.h"
 #include "quiet_app.h"
 #include "support/headless_ui.h"

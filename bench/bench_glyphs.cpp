@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/my_app.h"
+#include "bench_dates.h"
 #include "bench_util.h"
 #include "quiet_app.h"
 #include "shell/fonts.h"

@@ -79,8 +79,8 @@ Comparison::Verdicts Comparison::judge(const ComparedFolders& folders,
         }
         return verdicts;
     }
-    // Each worker keeps its buffers from job to job.
-    thread_local CompareBuffers buffers;
+    // The job's own buffers: once the list is judged, no worker holds any.
+    CompareBuffers buffers;
     CompareHooks hooks;
     hooks.stop = stop;
     hooks.bytes_read = &progress.done;
