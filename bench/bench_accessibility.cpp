@@ -12,6 +12,7 @@
 
 #include "accessibility/tree.h"
 #include "app/my_app.h"
+#include "bench_dates.h"
 #include "bench_util.h"
 #include "quiet_app.h"
 #include "support/headless_ui.h"
@@ -35,8 +36,8 @@ void fill(MyApp& app) {
         char name[32];
         std::snprintf(name, sizeof name, "row_%06d.jpg", i);
         app.files.push_back(zintara::File{name, static_cast<uint64_t>(i % 5000),
-                                          "12:34:56 05/06/2023", static_cast<uint64_t>(i % 7000),
-                                          "07:08:09 10/11/2022"});
+                                          static_cast<uint64_t>(i % 7000), zintara::bench::kDateA,
+                                          zintara::bench::kDateB});
     }
 }
 

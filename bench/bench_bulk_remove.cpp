@@ -58,11 +58,11 @@ zintara::RemovalPlan judged_plan(const TempFolder& a, const TempFolder& b) {
     if (zintara::find_matching(a.str(), b.str(), files, searched)) fail("search");
     zintara::Comparison comparison;
     comparison.start(files, zintara::ComparedFolders{a.str(), b.str(), searched.a, searched.b});
-    comparison.step(nullptr, {});
+    comparison.step(nullptr, files, {});
     zintara::RemovalPlan plan{
         zintara::RemovalSide::B, a.str(), b.str(), searched.a, searched.b, {}};
     for (const zintara::File& file : files) {
-        const zintara::Judgement* judgement = comparison.verdict(file.name);
+        const zintara::Judgement* judgement = comparison.verdict(file.key);
         if (judgement == nullptr || judgement->verdict != zintara::Verdict::Identical) continue;
         plan.pairs.push_back({file.name, file.entry_a, file.entry_b, judgement->a, judgement->b});
     }

@@ -244,11 +244,11 @@ int main(int argc, char** argv) {
     const auto on_room = [&] {
         zintara::Comparison comparison;
         comparison.start(files, zintara::ComparedFolders{a, b, searched.a, searched.b});
-        comparison.step(&room, {});
+        comparison.step(&room, files, {});
         while (comparison.summary().running()) {
             wakeups.wait();
             room.collect();
-            comparison.step(&room, {});
+            comparison.step(&room, files, {});
         }
         room_summary = comparison.summary();
     };

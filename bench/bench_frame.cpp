@@ -12,6 +12,7 @@
 
 #include "app/my_app.h"
 #include "background/work_room.h"
+#include "bench_dates.h"
 #include "bench_util.h"
 #include "quiet_app.h"
 #include "support/headless_ui.h"
@@ -44,9 +45,10 @@ void fill(MyApp& app, int count) {
     for (int i = 0; i < count; ++i) {
         const std::string name = i == widest_row(count) ? widest_name(i) : row_name(i);
         app.files.push_back(zintara::File{name, static_cast<uint64_t>(i % 5000),
-                                          "12:34:56 05/06/2023", static_cast<uint64_t>(i % 7000),
-                                          "07:08:09 10/11/2022"});
+                                          static_cast<uint64_t>(i % 7000), zintara::bench::kDateA,
+                                          zintara::bench::kDateB});
     }
+    zintara::number_pairs(app.files);
 }
 
 struct RowRange {

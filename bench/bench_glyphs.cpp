@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/my_app.h"
+#include "bench_dates.h"
 #include "bench_util.h"
 #include "quiet_app.h"
 #include "shell/fonts.h"
@@ -97,7 +98,7 @@ void fill(MyApp& app, const std::vector<std::string>& names) {
     app.files.clear();
     for (const std::string& name : names) {
         app.files.push_back(
-            zintara::File{name, 12, "12:34:56 05/06/2023", 34, "07:08:09 10/11/2022"});
+            zintara::File{name, 12, 34, zintara::bench::kDateA, zintara::bench::kDateB});
     }
     std::sort(app.files.begin(), app.files.end(),
               [](const auto& x, const auto& y) { return x.name < y.name; });

@@ -9,6 +9,7 @@
 
 #include "app/search_row.h"
 #include "background/work_room.h"
+#include "match_list/match_row.h"
 #include "match_list/press_gate.h"
 #include "match_list/row_columns.h"
 #include "ui/amounts.h"
@@ -24,8 +25,8 @@ constexpr const char* kConfirmation = "Remove identical copies";
 // Names the confirmation lists; the rest are counted.
 constexpr size_t kNamesShown = 5;
 
-const Judgement* identical(const Comparison& comparison, const std::string& name) {
-    const Judgement* judgement = comparison.verdict(name);
+const Judgement* identical(const Comparison& comparison, PairKey key) {
+    const Judgement* judgement = comparison.verdict(key);
     if (judgement == nullptr || judgement->verdict != Verdict::Identical) return nullptr;
     return judgement;
 }
@@ -35,24 +36,31 @@ std::string count_of(size_t count, const char* one, const char* many) {
 }
 
 // The pairs gone leave the list in one pass (a list of 10,000 pairs would take long one erase
-// at a time). The list is sorted by name and the removal went through it in its order, so the
-// names gone are sorted too: a walk through both, with no table of names to build.
-void drop_removed(std::vector<File>& files, const std::vector<std::string>& removed) {
+// at a time), and their keys are returned. The list is sorted by name and the removal went
+// through it in its order, so the names gone are sorted too: a walk through both, with no table
+// of names to build.
+std::vector<PairKey> drop_removed(std::vector<File>& files,
+                                  const std::vector<std::string>& removed) {
+    std::vector<PairKey> keys;
+    keys.reserve(removed.size());
     auto gone = removed.begin();
     std::erase_if(files, [&](const File& file) {
         while (gone != removed.end() && *gone < file.name) ++gone;
-        return gone != removed.end() && *gone == file.name;
+        const bool drop = gone != removed.end() && *gone == file.name;
+        if (drop) keys.push_back(file.key);
+        return drop;
     });
+    return keys;
 }
 
 // The removal's outcome, shown as a single removal's is: the pairs gone leave the list, the
 // skipped keep their row and are compared again.
 void show_result(MyApp& app, const RemovalResult& result) {
-    drop_removed(app.files, result.removed);
-    app.comparison.removed_sorted(result.removed);
+    app.comparison.removed(drop_removed(app.files, result.removed));
     for (const SkippedPair& skipped : result.skipped) {
         std::cerr << skipped.line << '\n';
-        app.comparison.judge_again(skipped.name);
+        const auto pair = pair_named(app.files, skipped.name);
+        if (pair != app.files.end()) app.comparison.judge_again(pair->key);
     }
     app.status = removal_status(result);
     app.plain_status = result.skipped.empty() ? app.status : std::string();
@@ -128,7 +136,7 @@ IdenticalTally tally_identical(const std::vector<File>& files, const Comparison&
                                RemovalSide side, size_t names_wanted) {
     IdenticalTally tally;
     for (const File& file : files) {
-        const Judgement* judgement = comparison.verdict(file.name);
+        const Judgement* judgement = comparison.verdict(file.key);
         if (judgement == nullptr) {
             ++tally.waiting;
             continue;
@@ -146,7 +154,7 @@ RemovalPlan identical_plan(const MyApp& app, RemovalSide side) {
     RemovalPlan plan{side, app.list_path_a, app.list_path_b, app.list_folders.a, app.list_folders.b,
                      {}};
     for (const File& file : app.files) {
-        if (const Judgement* judgement = identical(app.comparison, file.name)) {
+        if (const Judgement* judgement = identical(app.comparison, file.key)) {
             plan.pairs.push_back(
                 IdenticalPair{file.name, file.entry_a, file.entry_b, judgement->a, judgement->b});
         }

@@ -1,6 +1,7 @@
 #include "app/my_app.h"
 
 #include <imgui.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -41,7 +42,13 @@ void MyApp::update(ui::UiContext& context, shell::Frame& frame) {
     ImGui::PopStyleVar(2);
     if (context.focus != nullptr) context.focus->end_frame();  // every button is known now
     // Verdicts that came in are taken; more pairs go to the room, those in view first.
-    comparison.step(context.room);
+    comparison.step(context.room, files);
+    // A long list's search and comparison leave megabytes freed on the workers (the folders'
+    // listings, the batches' copies), which the allocator would keep resident: once both are
+    // over, it hands them back.
+    const bool working = running_search.valid() || comparison.reading();
+    if (working_ && !working) malloc_trim(0);
+    working_ = working;
     const auto redraw_within = [&frame](double seconds) {
         frame.redraw_after_seconds = std::min(frame.redraw_after_seconds, seconds);
     };

@@ -62,6 +62,8 @@ class MyApp : public shell::App {
 
   private:
     FolderChooser choose_folder_;
+    // A search or the comparison ran on the workers at the last frame.
+    bool working_ = false;
 };
 
 }  // namespace zintara

@@ -6,9 +6,9 @@
 
 namespace zintara::background {
 
-// Order in which queued jobs start: what the user looks at now, ordinary work, then work done
-// ahead on speculation.
-enum class Priority { Visible, Normal, Ahead };
+// Order in which queued jobs start: what the user looks at now, ordinary work, work done ahead
+// on speculation, then spare work: long work nobody waits for, which gives way to all the rest.
+enum class Priority { Visible, Normal, Ahead, Spare };
 
 // Written by the job as it goes, read by the window at any time.
 struct Progress {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -35,19 +36,23 @@ struct Judgement {
     FileState b;
 };
 
-// Two read buffers, reused from pair to pair by one worker.
+// Two read buffers, reused from pair to pair by one worker. Left uninitialised: only what reads
+// fill takes memory, so a worker that judged only empty files holds next to nothing.
 class CompareBuffers {
   public:
     static constexpr size_t kDefaultChunk = size_t{1} << 20;
     explicit CompareBuffers(size_t chunk_bytes = kDefaultChunk)
-        : a_(chunk_bytes), b_(chunk_bytes) {}
-    size_t chunk() const { return a_.size(); }
-    unsigned char* a() { return a_.data(); }
-    unsigned char* b() { return b_.data(); }
+        : chunk_(chunk_bytes),
+          a_(std::make_unique_for_overwrite<unsigned char[]>(chunk_bytes)),
+          b_(std::make_unique_for_overwrite<unsigned char[]>(chunk_bytes)) {}
+    size_t chunk() const { return chunk_; }
+    unsigned char* a() { return a_.get(); }
+    unsigned char* b() { return b_.get(); }
 
   private:
-    std::vector<unsigned char> a_;
-    std::vector<unsigned char> b_;
+    size_t chunk_;
+    std::unique_ptr<unsigned char[]> a_;
+    std::unique_ptr<unsigned char[]> b_;
 };
 
 struct CompareHooks {

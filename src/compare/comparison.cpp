@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iostream>
+#include <stdexcept>
 
 #include "compare/same_picture.h"
 #include "matching/open_folder.h"
@@ -31,20 +32,24 @@ std::string folder_problem(const char* label, const OpenFolder& folder) {
 
 void Comparison::start(const std::vector<File>& files, ComparedFolders folders) {
     clear();
-    folders_ = std::move(folders);
-    pairs_.reserve(files.size());
-    for (const File& file : files) {
-        index_.emplace(file.name, pairs_.size());
-        pairs_.push_back(Pair{file.name, file.entry_a, file.entry_b, State::Waiting, false, {}});
+    for (size_t place = 0; place < files.size(); ++place) {
+        if (files[place].key != place) {
+            throw std::invalid_argument("a compared list's keys must be the pairs' places");
+        }
     }
+    folders_ = std::move(folders);
+    pairs_.resize(files.size());
     counts_.total = pairs_.size();
     rate_since_ = std::chrono::steady_clock::now();
 }
 
 void Comparison::clear() {
     batches_.clear();  // each task's end requests its job's stop
+    pictures_.clear();
+    pictures_waiting_.clear();
+    pictures_taken_ = 0;
     pairs_.clear();
-    index_.clear();
+    pairs_.shrink_to_fit();
     reasons_.clear();
     in_view_.clear();
     counts_ = {};
@@ -58,8 +63,7 @@ void Comparison::clear() {
 
 Comparison::Verdicts Comparison::judge(const ComparedFolders& folders,
                                        const std::vector<Listed>& pairs, const Gate& gate,
-                                       std::stop_token stop, background::Progress& progress,
-                                       uint64_t picture_memory_cap) {
+                                       std::stop_token stop, background::Progress& progress) {
     uint64_t total = 0;
     for (const Listed& pair : pairs) total += reading_cost(pair.entry_a, pair.entry_b);
     progress.total = total;
@@ -71,12 +75,12 @@ Comparison::Verdicts Comparison::judge(const ComparedFolders& folders,
     if (problem.empty() && !folder_b.is(folders.b)) problem = folder_problem("B", folder_b);
     if (!problem.empty()) {
         for (const Listed& pair : pairs) {
-            verdicts.emplace_back(pair.index, Judgement{Verdict::NotCompared, problem, {}, {}});
+            verdicts.emplace_back(pair.key, Judgement{Verdict::NotCompared, problem, {}, {}});
         }
         return verdicts;
     }
-    // Each worker keeps its buffers from job to job.
-    thread_local CompareBuffers buffers;
+    // The job's own buffers: once the list is judged, no worker holds any.
+    CompareBuffers buffers;
     CompareHooks hooks;
     hooks.stop = stop;
     hooks.bytes_read = &progress.done;
@@ -86,138 +90,254 @@ Comparison::Verdicts Comparison::judge(const ComparedFolders& folders,
         auto judgement = compare_pair(pair.name, ComparedSide{"A", folder_a, pair.entry_a},
                                       ComparedSide{"B", folder_b, pair.entry_b}, buffers, hooks);
         if (!judgement) break;  // stopped: nothing of this job is delivered
-        verdicts.emplace_back(pair.index, std::move(*judgement));
-    }
-    // Once every pair of the job has its byte verdict, pictures whose bytes differ are decoded.
-    for (size_t i = 0; i < verdicts.size(); ++i) {
-        Judgement& judgement = verdicts[i].second;
-        const std::string& name = pairs[i].name;
-        if (judgement.verdict != Verdict::Different || !judged_as_picture(name)) continue;
-        const PictureMatch match = compare_pictures(
-            folders.path_a + "/" + name, judgement.a, folders.path_b + "/" + name, judgement.b,
-            stop,
-            [&gate, &stop] {
-                if (gate) gate(stop);
-            },
-            picture_memory_cap);
-        if (match == PictureMatch::Stopped) break;
-        if (match == PictureMatch::Same) {
-            judgement.verdict = Verdict::SamePicture;
-            judgement.reason = kSamePictureReason;
-        } else if (match == PictureMatch::TooLarge) {
-            judgement.reason = kTooLargePictureReason;
-        }
+        verdicts.emplace_back(pair.key, std::move(*judgement));
     }
     return verdicts;
 }
 
-std::vector<Comparison::Listed> Comparison::listed(const std::vector<size_t>& members) const {
+std::vector<Comparison::Listed> Comparison::listed(const std::vector<File>& files,
+                                                   const std::vector<PairKey>& members) {
     std::vector<Listed> out;
     out.reserve(members.size());
-    for (const size_t index : members) {
-        const Pair& pair = pairs_[index];
-        out.push_back(Listed{index, pair.name, pair.entry_a, pair.entry_b});
+    for (const PairKey key : members) {
+        // Members are taken from `files`, and nothing leaves it between that and this.
+        if (const File* file = pair_with_key(files, key)) {
+            out.push_back(Listed{key, file->name, file->entry_a, file->entry_b});
+        }
     }
     return out;
 }
 
-void Comparison::take(const Batch& batch, std::optional<Verdicts> verdicts,
-                      const std::optional<std::string>& failure) {
+void Comparison::not_compared(const std::vector<File>& files, PairKey key,
+                              const std::string& reason) {
+    const File* file = pair_with_key(files, key);
+    std::string line = file != nullptr ? file->name : std::string();
+    line.append(": ").append(reason);
+    std::cerr << "Not compared: " << line << '\n';
+    reasons_.push_back(std::move(line));
+}
+
+void Comparison::take(const std::vector<File>& files, const Batch& batch,
+                      std::optional<Verdicts> verdicts, const std::optional<std::string>& failure) {
     if (verdicts) {
-        for (auto& [index, judgement] : *verdicts) {
-            Pair& pair = pairs_[index];
-            if (pair.state != State::Reading) continue;  // removed meanwhile
-            if (pair.again) continue;                    // back to waiting below
-            if (judgement.verdict == Verdict::NotCompared) {
-                const std::string line = pair.name + ": " + judgement.reason;
-                std::cerr << "Not compared: " << line << '\n';
-                reasons_.push_back(line);
-            }
-            set_state(pair, State::Judged, std::move(judgement));
+        for (auto& [key, judgement] : *verdicts) {
+            Pair* pair = pair_of(key);
+            if (pair == nullptr || pair->state != State::Reading) continue;  // removed meanwhile
+            if (pair->again) continue;  // back to waiting below
+            take_verdict(files, *pair, key, std::move(judgement));
         }
     }
-    for (const size_t index : batch.members) {
-        Pair& pair = pairs_[index];
-        if (pair.state != State::Reading) continue;
-        if (failure && !pair.again) {
+    for (const PairKey key : batch.members) {
+        Pair* pair = pair_of(key);
+        if (pair == nullptr || pair->state != State::Reading) continue;
+        if (failure && !pair->again) {
             // The job itself failed (out of memory, say): say so rather than wait for ever.
-            set_state(pair, State::Judged, Judgement{Verdict::NotCompared, *failure, {}, {}});
-            reasons_.push_back(pair.name + ": " + *failure);
+            set_state(*pair, State::Judged, Judgement{Verdict::NotCompared, *failure, {}, {}});
+            not_compared(files, key, *failure);
             continue;
         }
-        pair.again = false;
-        pair.state = State::Waiting;
-        next_in_order_ = std::min(next_in_order_, index);
+        pair->again = false;
+        pair->state = State::Waiting;
+        next_in_order_ = std::min(next_in_order_, key);
     }
 }
 
-bool Comparison::add_to_batch(size_t index, std::vector<size_t>& batch, uint64_t& bytes) {
-    Pair& pair = pairs_[index];
-    if (pair.state != State::Waiting) return true;  // nothing to add; look further
-    const uint64_t cost = reading_cost(pair.entry_a, pair.entry_b);
+bool Comparison::add_to_batch(const File& file, std::vector<PairKey>& batch, uint64_t& bytes) {
+    Pair* pair = pair_of(file.key);
+    if (pair == nullptr || pair->state != State::Waiting) return true;  // nothing; look further
+    const uint64_t cost = reading_cost(file.entry_a, file.entry_b);
     if (batch.size() >= limits_.batch_pairs) return false;
     if (!batch.empty() && bytes + cost > limits_.batch_bytes) return false;
-    batch.push_back(index);
+    batch.push_back(file.key);
     bytes += cost;
-    pair.state = State::Reading;
+    pair->state = State::Reading;
     return true;
 }
 
-std::vector<size_t> Comparison::next_batch(const std::vector<std::string>& in_view) {
-    std::vector<size_t> batch;
+std::vector<PairKey> Comparison::next_batch(const std::vector<File>& files,
+                                            const std::vector<PairKey>& in_view) {
+    std::vector<PairKey> batch;
     uint64_t bytes = 0;
-    for (const std::string& name : in_view) {
-        const auto found = index_.find(name);
-        if (found != index_.end() && !add_to_batch(found->second, batch, bytes)) return batch;
+    for (const PairKey key : in_view) {
+        const File* file = pair_with_key(files, key);
+        if (file != nullptr && !add_to_batch(*file, batch, bytes)) return batch;
     }
-    while (next_in_order_ < pairs_.size() && pairs_[next_in_order_].state != State::Waiting) {
-        ++next_in_order_;
+    // The list's keys rise along it: the walk in order starts where the last one stopped.
+    auto file = std::lower_bound(files.begin(), files.end(), next_in_order_,
+                                 [](const File& f, PairKey key) { return f.key < key; });
+    while (file != files.end() &&
+           (file->key >= pairs_.size() || pairs_[file->key].state != State::Waiting)) {
+        ++file;
     }
-    for (size_t index = next_in_order_; index < pairs_.size(); ++index) {
-        if (!add_to_batch(index, batch, bytes)) break;
+    next_in_order_ = file != files.end() ? file->key : static_cast<PairKey>(pairs_.size());
+    for (; file != files.end(); ++file) {
+        if (!add_to_batch(*file, batch, bytes)) break;
     }
     return batch;
 }
 
-void Comparison::step(background::WorkRoom* room, const std::vector<std::string>& in_view) {
+void Comparison::step(background::WorkRoom* room, const std::vector<File>& files,
+                      const std::vector<PairKey>& in_view) {
     for (Batch& batch : batches_) {
         if (!batch.task.finished()) continue;
         const std::optional<std::string> failure = batch.task.failure();
         bytes_done_ += batch.task.progress().done.load();
-        take(batch, batch.task.take(), failure);
+        take(files, batch, batch.task.take(), failure);
     }
     std::erase_if(batches_, [](const Batch& batch) { return !batch.task.valid(); });
+    for (PictureJob& job : pictures_) {
+        if (!job.task.finished()) continue;
+        // A job that failed (out of memory, say) leaves the byte verdict.
+        const std::optional<PictureMatch> match = job.task.take();
+        take_picture(job.key, match.value_or(PictureMatch::NotJudged));
+    }
+    std::erase_if(pictures_, [](const PictureJob& job) { return !job.task.valid(); });
     measure_rate();
     if (pairs_.empty()) return;
 
     if (room == nullptr) {
-        std::vector<size_t> all;
-        for (size_t index = 0; index < pairs_.size(); ++index) {
-            if (pairs_[index].state == State::Waiting) {
-                all.push_back(index);
-                pairs_[index].state = State::Reading;
+        std::vector<PairKey> all;
+        for (const File& file : files) {
+            Pair* pair = pair_of(file.key);
+            if (pair != nullptr && pair->state == State::Waiting) {
+                all.push_back(file.key);
+                pair->state = State::Reading;
             }
         }
         background::Progress progress;
         Batch batch{all, {}};
-        take(batch, judge(folders_, listed(all), {}, {}, progress, limits_.picture_memory_cap),
-             std::nullopt);
+        take(files, batch, judge(folders_, listed(files, all), {}, {}, progress), std::nullopt);
+        compare_pictures_now(files);
         return;
     }
-    while (batches_.size() < limits_.jobs_at_once) {
-        std::vector<size_t> members = next_batch(in_view);
-        if (members.empty()) break;
-        auto task = room->run<Verdicts>(
-            background::Priority::Normal,
-            [folders = folders_, pairs = listed(members), gate = room->visible_work_gate(),
-             cap = limits_.picture_memory_cap](std::stop_token stop,
-                                               background::Progress& progress) {
-                // Nobody waits on these reads: they take only what the machine leaves over.
-                background::run_rest_of_job_when_idle();
-                return judge(folders, pairs, gate, std::move(stop), progress, cap);
-            });
-        batches_.push_back(Batch{std::move(members), std::move(task)});
+    while (batches_.size() + pictures_.size() < limits_.jobs_at_once) {
+        if (!start_job(*room, files, in_view)) break;
     }
+}
+
+bool Comparison::start_job(background::WorkRoom& room, const std::vector<File>& files,
+                           const std::vector<PairKey>& in_view) {
+    const bool bytes_in_view = std::any_of(in_view.begin(), in_view.end(), [&](PairKey key) {
+        const Pair* pair = pair_of(key);
+        return pair != nullptr && pair->state == State::Waiting &&
+               pair_with_key(files, key) != nullptr;
+    });
+    // The bytes of the rows in view, then their pictures, then the bytes of the rest.
+    if (!bytes_in_view) {
+        for (const PairKey key : in_view) {
+            const Pair* pair = pair_of(key);
+            if (pair == nullptr || pair->state != State::Picture) continue;
+            const bool started =
+                std::any_of(pictures_.begin(), pictures_.end(),
+                            [key](const PictureJob& job) { return job.key == key; });
+            if (started) continue;
+            start_picture(room, files, key);
+            return true;
+        }
+    }
+    std::vector<PairKey> members = next_batch(files, in_view);
+    if (!members.empty()) {
+        start_batch(room, files, std::move(members));
+        return true;
+    }
+    if (const std::optional<PairKey> key = next_picture()) {
+        start_picture(room, files, *key);
+        return true;
+    }
+    return false;
+}
+
+void Comparison::start_batch(background::WorkRoom& room, const std::vector<File>& files,
+                             std::vector<PairKey> members) {
+    auto task = room.run<Verdicts>(
+        background::Priority::Normal,
+        [folders = folders_, pairs = listed(files, members), gate = room.visible_work_gate()](
+            std::stop_token stop, background::Progress& progress) {
+            // Nobody waits on these reads: they take only what the machine leaves over.
+            background::run_rest_of_job_when_idle();
+            return judge(folders, pairs, gate, std::move(stop), progress);
+        });
+    batches_.push_back(Batch{std::move(members), std::move(task)});
+}
+
+void Comparison::start_picture(background::WorkRoom& room, const std::vector<File>& files,
+                               PairKey key) {
+    const File* file = pair_with_key(files, key);
+    Pair& pair = pairs_[key];
+    if (file == nullptr) {
+        // Left the list without a word: its byte verdict stands.
+        set_state(pair, State::Judged, pair.judgement);
+        return;
+    }
+    const Judgement& bytes = pair.judgement;
+    auto task = room.run<PictureMatch>(
+        background::Priority::Spare,
+        [path_a = folders_.path_a + "/" + file->name, a = bytes.a,
+         path_b = folders_.path_b + "/" + file->name, b = bytes.b, gate = room.visible_work_gate(),
+         cap = limits_.picture_memory_cap](std::stop_token stop, background::Progress&) {
+            background::run_rest_of_job_when_idle();
+            // Each decode waits while the preview the user looks at decodes.
+            return compare_pictures(
+                path_a, a, path_b, b, stop, [&gate, &stop] { gate(stop); }, cap);
+        });
+    pictures_.push_back(PictureJob{key, std::move(task)});
+}
+
+std::optional<PairKey> Comparison::next_picture() {
+    while (pictures_taken_ < pictures_waiting_.size()) {
+        const PairKey key = pictures_waiting_[pictures_taken_++];
+        const Pair* pair = pair_of(key);
+        if (pair == nullptr || pair->state != State::Picture) continue;  // done or gone since
+        const bool started = std::any_of(pictures_.begin(), pictures_.end(),
+                                         [key](const PictureJob& job) { return job.key == key; });
+        if (!started) return key;
+    }
+    pictures_waiting_.clear();
+    pictures_taken_ = 0;
+    return std::nullopt;
+}
+
+void Comparison::take_verdict(const std::vector<File>& files, Pair& pair, PairKey key,
+                              Judgement judgement) {
+    if (judgement.verdict == Verdict::NotCompared) not_compared(files, key, judgement.reason);
+    if (judgement.verdict == Verdict::Different) {
+        const File* file = pair_with_key(files, key);
+        if (file != nullptr && judged_as_picture(file->name)) {
+            set_state(pair, State::Picture, std::move(judgement));
+            pictures_waiting_.push_back(key);
+            return;
+        }
+    }
+    set_state(pair, State::Judged, std::move(judgement));
+}
+
+void Comparison::take_picture(PairKey key, PictureMatch match) {
+    Pair* pair = pair_of(key);
+    if (pair == nullptr || pair->state != State::Picture) return;  // gone or judged again
+    Judgement judgement = pair->judgement;
+    if (match == PictureMatch::Same) {
+        judgement.verdict = Verdict::SamePicture;
+        judgement.reason = kSamePictureReason;
+    } else if (match == PictureMatch::TooLarge) {
+        judgement.reason = kTooLargePictureReason;
+    }
+    set_state(*pair, State::Judged, std::move(judgement));
+}
+
+void Comparison::compare_pictures_now(const std::vector<File>& files) {
+    while (const std::optional<PairKey> key = next_picture()) {
+        const File* file = pair_with_key(files, *key);
+        const Judgement& bytes = pairs_[*key].judgement;
+        take_picture(*key, file == nullptr
+                               ? PictureMatch::NotJudged
+                               : compare_pictures(folders_.path_a + "/" + file->name, bytes.a,
+                                                  folders_.path_b + "/" + file->name, bytes.b, {},
+                                                  {}, limits_.picture_memory_cap));
+    }
+}
+
+void Comparison::forget_picture_job(PairKey key) {
+    std::erase_if(pictures_, [key](const PictureJob& job) { return job.key == key; });
 }
 
 void Comparison::measure_rate() {
@@ -231,16 +351,14 @@ void Comparison::measure_rate() {
     rate_since_ = now;
 }
 
-const Judgement* Comparison::verdict(const std::string& name) const {
-    const auto found = index_.find(name);
-    if (found == index_.end()) return nullptr;
-    const Pair& pair = pairs_[found->second];
-    return pair.state == State::Judged && pair.judgement ? &*pair.judgement : nullptr;
+const Judgement* Comparison::verdict(PairKey key) const {
+    const Pair* pair = pair_of(key);
+    return pair != nullptr && pair->state == State::Judged ? &pair->judgement : nullptr;
 }
 
-std::optional<double> Comparison::progress(const std::string& name) const {
+std::optional<double> Comparison::progress(PairKey key) const {
     for (const Batch& batch : batches_) {
-        if (batch.members.size() != 1 || pairs_[batch.members[0]].name != name) continue;
+        if (batch.members.size() != 1 || batch.members[0] != key) continue;
         const background::Progress& progress = batch.task.progress();
         const uint64_t total = progress.total.load();
         if (total == 0) return std::nullopt;
@@ -250,54 +368,47 @@ std::optional<double> Comparison::progress(const std::string& name) const {
     return std::nullopt;
 }
 
-void Comparison::judge_again(const std::string& name) {
-    const auto found = index_.find(name);
-    if (found == index_.end()) return;
-    Pair& pair = pairs_[found->second];
-    if (pair.state == State::Reading) {
-        pair.again = true;
-    } else if (pair.state == State::Judged) {
-        set_state(pair, State::Waiting);
-        next_in_order_ = std::min(next_in_order_, found->second);
+void Comparison::judge_again(PairKey key) {
+    Pair* pair = pair_of(key);
+    if (pair == nullptr) return;
+    if (pair->state == State::Reading) {
+        pair->again = true;
+    } else if (pair->state == State::Judged || pair->state == State::Picture) {
+        forget_picture_job(key);
+        set_state(*pair, State::Waiting);
+        next_in_order_ = std::min(next_in_order_, key);
     }
 }
 
-void Comparison::removed(const std::string& name) {
-    const auto found = index_.find(name);
-    if (found == index_.end()) return;
-    set_state(pairs_[found->second], State::Removed);
+void Comparison::removed(PairKey key) {
+    Pair* pair = pair_of(key);
+    if (pair == nullptr) return;
+    if (pair->state == State::Picture) forget_picture_job(key);
+    set_state(*pair, State::Removed);
 }
 
-void Comparison::removed_sorted(const std::vector<std::string>& names) {
-    // The table is in the order of the list it was started with, sorted by name.
-    auto name = names.begin();
-    for (Pair& pair : pairs_) {
-        while (name != names.end() && *name < pair.name) ++name;
-        if (name == names.end()) break;
-        if (*name == pair.name) set_state(pair, State::Removed);
-    }
+void Comparison::removed(const std::vector<PairKey>& keys) {
+    for (const PairKey key : keys) removed(key);
 }
 
-void Comparison::seen(const std::string& name, const std::optional<FileState>& a,
+void Comparison::seen(PairKey key, const std::optional<FileState>& a,
                       const std::optional<FileState>& b) {
-    const auto found = index_.find(name);
-    if (found == index_.end()) return;
-    Pair& pair = pairs_[found->second];
-    if (pair.state != State::Judged || !pair.judgement) return;  // a verdict is on its way
-    const Judgement& judgement = *pair.judgement;
+    Pair* pair = pair_of(key);
+    if (pair == nullptr || pair->state != State::Judged) return;  // a verdict is on its way
+    const Judgement& judgement = pair->judgement;
     // Made for no state of the files: nothing a look could contradict.
     if (judgement.verdict == Verdict::NotCompared) return;
     const auto contradicts = [](const std::optional<FileState>& look, const FileState& made_for,
                                 const std::optional<FileState>& acted_on) {
         return look && *look != made_for && look != acted_on;
     };
-    const auto acted = judged_again_for_.find(found->second);
+    const auto acted = judged_again_for_.find(key);
     const Looked acted_on = acted != judged_again_for_.end() ? acted->second : Looked{};
     if (!contradicts(a, judgement.a, acted_on.a) && !contradicts(b, judgement.b, acted_on.b)) {
         return;
     }
-    judged_again_for_[found->second] = Looked{a, b};
-    judge_again(name);
+    judged_again_for_[key] = Looked{a, b};
+    judge_again(key);
 }
 
 size_t& Comparison::count_of(Verdict verdict) {
@@ -321,12 +432,13 @@ size_t& Comparison::count_of(Verdict verdict) {
 }
 
 void Comparison::set_state(Pair& pair, State state, std::optional<Judgement> judgement) {
-    if (pair.state == State::Judged && pair.judgement) --count_of(pair.judgement->verdict);
+    if (pair.state == State::Judged) --count_of(pair.judgement.verdict);
     if (pair.state != State::Removed && state == State::Removed) --counts_.total;
+    // A judgement's reason may own memory: what is not judged keeps none.
     pair.state = state;
-    pair.judgement = std::move(judgement);
+    pair.judgement = judgement ? std::move(*judgement) : Judgement{};
     ++changes_;
-    if (pair.state == State::Judged && pair.judgement) ++count_of(pair.judgement->verdict);
+    if (pair.state == State::Judged) ++count_of(pair.judgement.verdict);
 }
 
 ComparisonSummary Comparison::summary() const {

@@ -1,7 +1,8 @@
 #pragma once
 // The verdicts of one list of pairs, judged in the background a batch at a time: the rows in
-// view first, then the rest in list order. Lives on the window's thread; only the batches run
-// on the work room's workers.
+// view first, then the rest in list order. Pictures whose bytes differ are then decoded and
+// compared, one pair a job, below every other job of the room; those in view first. Lives on the
+// window's thread; only the jobs run on the work room's workers.
 
 #include <chrono>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "background/work_room.h"
 #include "compare/compare_pair.h"
+#include "compare/same_picture.h"
 #include "matching/entry_identity.h"
 #include "matching/file.h"
 
@@ -45,12 +47,16 @@ struct ComparisonLimits {
     // mean fewer frames, smaller ones let the rows in view go first sooner.
     uint64_t batch_bytes = uint64_t{64} << 20;
     size_t batch_pairs = 256;
-    // Jobs at once: the room keeps a worker free for the preview.
+    // Jobs at once, byte reading and picture decoding together: the room keeps a worker free
+    // for the preview.
     size_t jobs_at_once = 2;
     // The most a side's decoded pixels may take when pictures whose bytes differ are compared.
     uint64_t picture_memory_cap = uint64_t{512} << 20;
 };
 
+// Each pair is known by its key (File::key), its place in the list the comparison was started
+// with: the table holds a small record per place and no names, and a removal from the list
+// moves no other pair's record.
 class Comparison {
   public:
     explicit Comparison(ComparisonLimits limits = {}) : limits_(limits) {}
@@ -59,38 +65,42 @@ class Comparison {
     Comparison(Comparison&&) noexcept = default;
     Comparison& operator=(Comparison&&) noexcept = default;
 
-    // Judges `files` anew: earlier verdicts are forgotten and their jobs stopped.
+    // Judges `files` anew: earlier verdicts are forgotten and their jobs stopped. Each pair's key
+    // must be its place in `files` (as a search numbers them); anything else is refused.
     void start(const std::vector<File>& files, ComparedFolders folders);
     // Stops every job and forgets the list (a new search starts, or the folders changed).
     void clear();
 
     // Once per frame on the window's thread, after the room collected: takes the verdicts of
-    // finished jobs and hands the room more work, pairs named in `in_view` first. Without a room
-    // every waiting pair is judged here and now (tests).
-    void step(background::WorkRoom* room, const std::vector<std::string>& in_view);
+    // finished jobs and hands the room more work, the pairs keyed in `in_view` first. `files` is
+    // the list it was started with less the pairs removed since; jobs get copies of the names
+    // and identities they read. Without a room every waiting pair is judged here and now (tests).
+    void step(background::WorkRoom* room, const std::vector<File>& files,
+              const std::vector<PairKey>& in_view);
     // The same, with the rows the list last reported in view.
-    void step(background::WorkRoom* room) { step(room, in_view_); }
-    // The list's rows in view this frame; the next step judges them first.
-    void set_in_view(std::vector<std::string> names) { in_view_ = std::move(names); }
-    // Jobs are reading: what the window shows of them moves by itself.
-    bool reading() const { return !batches_.empty(); }
+    void step(background::WorkRoom* room, const std::vector<File>& files) {
+        step(room, files, in_view_);
+    }
+    // The keys of the list's rows in view this frame; the next step judges them first.
+    void set_in_view(std::vector<PairKey> keys) { in_view_ = std::move(keys); }
+    // Jobs are reading or decoding: what the window shows of them moves by itself.
+    bool reading() const { return !batches_.empty() || !pictures_.empty(); }
 
-    // A listed pair's verdict; null while it waits or is read.
-    const Judgement* verdict(const std::string& name) const;
+    // A listed pair's verdict; null while it waits, is read, or its pictures are compared.
+    const Judgement* verdict(PairKey key) const;
     // How far the reading of a pair has come (0..1), when it is read alone in its job.
-    std::optional<double> progress(const std::string& name) const;
+    std::optional<double> progress(PairKey key) const;
     // The pair's files were seen in another state than its verdict was made for: judge again.
-    void judge_again(const std::string& name);
+    void judge_again(PairKey key);
     // The pair's files were looked at (by the preview) and found in these states; none for a
     // side not looked at. A verdict made for other states no longer holds: it is dropped and
     // the pair judged again. A verdict that came after the same look is left alone, so a
     // look that can never agree with the comparison's (a link followed) cannot loop.
-    void seen(const std::string& name, const std::optional<FileState>& a,
-              const std::optional<FileState>& b);
+    void seen(PairKey key, const std::optional<FileState>& a, const std::optional<FileState>& b);
     // The pair left the list.
-    void removed(const std::string& name);
-    // These pairs left the list; `names` sorted as the list is, so one walk finds them all.
-    void removed_sorted(const std::vector<std::string>& names);
+    void removed(PairKey key);
+    // These pairs left the list.
+    void removed(const std::vector<PairKey>& keys);
 
     // Kept as verdicts come and go: costs nothing however long the list.
     ComparisonSummary summary() const;
@@ -102,14 +112,13 @@ class Comparison {
     bool active() const { return !pairs_.empty(); }
 
   private:
-    enum class State { Waiting, Reading, Judged, Removed };
+    // Picture: the bytes differ (the judgement says so), the pictures are still to compare.
+    enum class State : uint8_t { Waiting, Reading, Picture, Judged, Removed };
+    // One per key. The judgement means something only while judged or picture.
     struct Pair {
-        std::string name;
-        EntryIdentity entry_a;
-        EntryIdentity entry_b;
+        Judgement judgement;
         State state = State::Waiting;
         bool again = false;  // seen changed while being read: judge once more
-        std::optional<Judgement> judgement;
     };
     // The states a look (the preview's) had a pair judged again for.
     struct Looked {
@@ -118,43 +127,71 @@ class Comparison {
     };
     // A pair as a job gets it: copies, so the job holds nothing of the window's.
     struct Listed {
-        size_t index;
+        PairKey key;
         std::string name;
         EntryIdentity entry_a;
         EntryIdentity entry_b;
     };
-    using Verdicts = std::vector<std::pair<size_t, Judgement>>;
+    using Verdicts = std::vector<std::pair<PairKey, Judgement>>;
     struct Batch {
-        std::vector<size_t> members;
+        std::vector<PairKey> members;
         background::Task<Verdicts> task;
+    };
+    struct PictureJob {
+        PairKey key;
+        background::Task<PictureMatch> task;
     };
 
     using Gate = std::function<void(std::stop_token)>;
     static Verdicts judge(const ComparedFolders& folders, const std::vector<Listed>& pairs,
-                          const Gate& gate, std::stop_token stop, background::Progress& progress,
-                          uint64_t picture_memory_cap);
-    void take(const Batch& batch, std::optional<Verdicts> verdicts,
+                          const Gate& gate, std::stop_token stop, background::Progress& progress);
+    void take(const std::vector<File>& files, const Batch& batch, std::optional<Verdicts> verdicts,
               const std::optional<std::string>& failure);
-    std::vector<size_t> next_batch(const std::vector<std::string>& in_view);
-    bool add_to_batch(size_t index, std::vector<size_t>& batch, uint64_t& bytes);
-    std::vector<Listed> listed(const std::vector<size_t>& members) const;
+    std::vector<PairKey> next_batch(const std::vector<File>& files,
+                                    const std::vector<PairKey>& in_view);
+    bool add_to_batch(const File& file, std::vector<PairKey>& batch, uint64_t& bytes);
+    // The byte verdicts of the pairs waiting in `in_view`, or of the next ones in list order;
+    // failing those, the pictures of a pair in view, then of any pair. Nothing when all is done.
+    bool start_job(background::WorkRoom& room, const std::vector<File>& files,
+                   const std::vector<PairKey>& in_view);
+    void start_batch(background::WorkRoom& room, const std::vector<File>& files,
+                     std::vector<PairKey> members);
+    void start_picture(background::WorkRoom& room, const std::vector<File>& files, PairKey key);
+    // The next pair whose pictures wait for a job, in the order the byte verdicts came.
+    std::optional<PairKey> next_picture();
+    // The byte verdict `judgement` of a pair whose bytes differ: its pictures are compared next,
+    // when its name says it is one.
+    void take_verdict(const std::vector<File>& files, Pair& pair, PairKey key, Judgement judgement);
+    void take_picture(PairKey key, PictureMatch match);
+    // Every waiting picture compared here and now (tests, no room).
+    void compare_pictures_now(const std::vector<File>& files);
+    void forget_picture_job(PairKey key);
+    static std::vector<Listed> listed(const std::vector<File>& files,
+                                      const std::vector<PairKey>& members);
+    void not_compared(const std::vector<File>& files, PairKey key, const std::string& reason);
     void measure_rate();
+    Pair* pair_of(PairKey key) { return key < pairs_.size() ? &pairs_[key] : nullptr; }
+    const Pair* pair_of(PairKey key) const { return key < pairs_.size() ? &pairs_[key] : nullptr; }
     // Moves a pair to `state`, with `judgement` when judged, keeping the summary's counts.
     void set_state(Pair& pair, State state, std::optional<Judgement> judgement = std::nullopt);
     size_t& count_of(Verdict verdict);
 
     ComparisonLimits limits_;
     ComparedFolders folders_;
-    std::vector<Pair> pairs_;
-    std::unordered_map<std::string, size_t> index_;
-    size_t next_in_order_ = 0;  // pairs before it are no longer waiting, unless judged again
+    std::vector<Pair> pairs_;    // by key
+    PairKey next_in_order_ = 0;  // pairs before it are no longer waiting, unless judged again
     std::vector<Batch> batches_;
+    std::vector<PictureJob> pictures_;
+    // Keys whose pictures wait for their job, in the order their byte verdicts came; the first
+    // `pictures_taken_` are done (or no longer waiting).
+    std::vector<PairKey> pictures_waiting_;
+    size_t pictures_taken_ = 0;
     std::vector<std::string> reasons_;
-    std::vector<std::string> in_view_;
+    std::vector<PairKey> in_view_;
     ComparisonSummary counts_;  // without the rate
     uint64_t changes_ = 0;
-    // By pair index; few pairs are ever looked at, so they are kept apart from `pairs_`.
-    std::unordered_map<size_t, Looked> judged_again_for_;
+    // By key; few pairs are ever looked at, so they are kept apart from `pairs_`.
+    std::unordered_map<PairKey, Looked> judged_again_for_;
     // Bytes read by finished jobs, and the reading rate over the last second or so.
     uint64_t bytes_done_ = 0;
     uint64_t rate_bytes_ = 0;

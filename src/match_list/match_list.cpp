@@ -6,6 +6,7 @@
 
 #include "compare/verdict_summary.h"
 #include "match_list/match_row.h"
+#include "matching/date_text.h"
 #include "preview/show_preview.h"
 #include "ui/widgets.h"
 
@@ -90,11 +91,12 @@ void record_table(const ui::UiContext& ui, std::vector<File>& files, const Compa
         const File& pair = files[static_cast<size_t>(index)];
         const std::string verdict =
             verdicts.active()
-                ? verdict_cell_text(verdicts.verdict(pair.name), verdicts.progress(pair.name))
+                ? verdict_cell_text(verdicts.verdict(pair.key), verdicts.progress(pair.key))
                 : std::string();
-        return ui::RecordedRow{pair.name,
-                               {shown_name(pair.name), verdict, kib_text(pair.size_a), pair.date_a,
-                                kib_text(pair.size_b), pair.date_b}};
+        return ui::RecordedRow{
+            pair.name,
+            {shown_name(pair.name), verdict, kib_text(pair.size_a), date_text(pair.entry_a),
+             kib_text(pair.size_b), date_text(pair.entry_b)}};
     };
     table.index_of = [&files](const std::string& key) -> std::optional<int> {
         const auto it = pair_named(files, key);
@@ -139,7 +141,7 @@ void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFold
             }
         }
         const RowLayout layout = row_layout(widths, ImGui::GetMainViewport()->Size.x);
-        std::vector<std::string> in_view;
+        std::vector<PairKey> in_view;
         const int row_count = static_cast<int>(shown.rows ? shown.rows->size() : files.size());
         if (row_count == 0) ui::label(ui, shown.none_text);
         // Pairs removed in this frame, all at or above the row being drawn: the shown rows'
@@ -162,7 +164,7 @@ void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFold
                 const size_t count_before = files.size();
                 if (ui.focus != nullptr) ui.focus->row_begin(i);
                 if (ui.recorder != nullptr) ui.recorder->current_row = i;
-                if (ImGui::IsRectVisible(ImVec2(1.0f, pitch))) in_view.push_back(pair.name);
+                if (ImGui::IsRectVisible(ImVec2(1.0f, pitch))) in_view.push_back(pair.key);
                 match_row(ui, files, folders, pair, record, layout, verdicts);
                 const bool removed = files.size() < count_before;
                 if (removed) columns.removed(ui, pair, files.size());

@@ -9,6 +9,7 @@
 #include "match_list/delete_side.h"
 #include "match_list/press_gate.h"
 #include "match_list/side_hints.h"
+#include "matching/date_text.h"
 #include "preview/show_preview.h"
 #include "ui/elide.h"
 #include "ui/still_tooltip.h"
@@ -56,7 +57,7 @@ Removal side_line(ui::UiContext& ui, Side side, std::vector<File>& files,
         hint(ui, "larger", ImVec4(0.55f, 0.75f, 1.0f, 1.0f), row_left + layout.larger_x);
     ImGui::SameLine();
     ImGui::SetCursorPosX(row_left + layout.date_x);
-    ui::label(ui, a ? pair.date_a : pair.date_b);
+    ui::label(ui, date_text(a ? pair.entry_a : pair.entry_b));
     if (mine.newer) hint(ui, "newer", ImVec4(0.45f, 0.85f, 0.45f, 1.0f), row_left + layout.newer_x);
     ImGui::SameLine();
     ImGui::SetCursorPosX(row_left + layout.button_x);
@@ -110,10 +111,10 @@ ImVec4 verdict_colour(const Judgement* judgement) {
 
 // The comparison's verdict in words (the colour only repeats it); why a pair was not compared,
 // or how much of the other a cut-short copy holds, shows on hover.
-void verdict_cell(ui::UiContext& ui, const Comparison& verdicts, const std::string& name) {
-    const Judgement* judgement = verdicts.verdict(name);
+void verdict_cell(ui::UiContext& ui, const Comparison& verdicts, PairKey key) {
+    const Judgement* judgement = verdicts.verdict(key);
     ImGui::PushStyleColor(ImGuiCol_Text, verdict_colour(judgement));
-    ui::label(ui, verdict_cell_text(judgement, verdicts.progress(name)));
+    ui::label(ui, verdict_cell_text(judgement, verdicts.progress(key)));
     ImGui::PopStyleColor();
     if (judgement != nullptr && !judgement->reason.empty() && ImGui::IsItemHovered()) {
         ImGui::BeginTooltip();
@@ -185,13 +186,13 @@ void match_row(ui::UiContext& ui, std::vector<File>& files, const MatchListFolde
                                               full_path(folders.path_b, pair.name));
         ImGui::EndTooltip();
         // A copy written since its verdict was made shows here first: judge the pair again.
-        verdicts.seen(pair.name, seen.a, seen.b);
+        verdicts.seen(pair.key, seen.a, seen.b);
         prepare_ahead(ui, neighbour_paths(files, folders, pair.name));
     }
     if (verdicts.active()) {
         ImGui::SameLine();
         ImGui::SetCursorPosX(row_left + layout.verdict_x);
-        verdict_cell(ui, verdicts, pair.name);
+        verdict_cell(ui, verdicts, pair.key);
     }
     ImGui::SameLine();
     ImGui::SetCursorPos(ImVec2(row_left + layout.label_x, top));
@@ -205,8 +206,8 @@ void match_row(ui::UiContext& ui, std::vector<File>& files, const MatchListFolde
     ImGui::EndGroup();
     const Removal removal = removal_a != Removal::None ? removal_a : removal_b;
     // A refused removal often means a copy changed since it was judged: judge it again.
-    if (removal == Removal::Refused) verdicts.judge_again(pair.name);
-    if (removal == Removal::Done) verdicts.removed(pair.name);
+    if (removal == Removal::Refused) verdicts.judge_again(pair.key);
+    if (removal == Removal::Done) verdicts.removed(pair.key);
     ImGui::PopID();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "matching/date_text.h"
 #include "ui/utf8.h"
 #include "ui/widgets.h"
 
@@ -48,8 +49,8 @@ void ColumnCache::measure_step(ui::UiContext& ui, const std::vector<File>& files
             name_.add(measure(shown_name(file.name)));
             size_.add(measure(kib_text(file.size_a)));
             size_.add(measure(kib_text(file.size_b)));
-            date_.add(measure(file.date_a));
-            date_.add(measure(file.date_b));
+            date_.add(measure(date_text(file.entry_a)));
+            date_.add(measure(date_text(file.entry_b)));
         }
     } while (next_ < files.size() && std::chrono::steady_clock::now() - start < budget_.per_frame);
     done_ = next_ == files.size();
@@ -82,8 +83,8 @@ void ColumnCache::removed(ui::UiContext& ui, const File& pair, size_t count) {
     bool still_known = name_.remove(measure(shown_name(pair.name)));
     still_known = size_.remove(measure(kib_text(pair.size_a))) && still_known;
     still_known = size_.remove(measure(kib_text(pair.size_b))) && still_known;
-    still_known = date_.remove(measure(pair.date_a)) && still_known;
-    still_known = date_.remove(measure(pair.date_b)) && still_known;
+    still_known = date_.remove(measure(date_text(pair.entry_a))) && still_known;
+    still_known = date_.remove(measure(date_text(pair.entry_b))) && still_known;
     if (still_known) {
         count_ = count;
     } else {

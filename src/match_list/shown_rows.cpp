@@ -11,7 +11,7 @@ ShownPairs ShownRows::pairs(const std::vector<File>& files, const Comparison& ve
         !(groups_ == groups)) {
         rows_.clear();
         for (size_t index = 0; index < files.size(); ++index) {
-            if (groups.shows(group_of(verdicts.verdict(files[index].name)))) rows_.push_back(index);
+            if (groups.shows(group_of(verdicts.verdict(files[index].key)))) rows_.push_back(index);
         }
         valid_ = true;
         changes_ = verdicts.changes();

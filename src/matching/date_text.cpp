@@ -16,4 +16,12 @@ std::string format_local_time(std::time_t seconds) {
     return std::string(text, length) + year;
 }
 
+std::string date_text(const EntryIdentity& entry) {
+    // Rounded down, also before 1970: the seconds of the status the search read.
+    constexpr int64_t kNs = 1'000'000'000;
+    int64_t seconds = entry.modified_ns / kNs;
+    if (entry.modified_ns % kNs < 0) --seconds;
+    return format_local_time(static_cast<std::time_t>(seconds));
+}
+
 }  // namespace zintara

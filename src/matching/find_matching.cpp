@@ -10,7 +10,6 @@
 #include <unordered_set>
 #include <utility>
 
-#include "matching/date_text.h"
 #include "matching/folder_listing.h"
 
 namespace zintara {
@@ -104,10 +103,9 @@ std::optional<std::string> find_matching(const std::string& path_a, const std::s
         }
         // A name that became a directory since the listing is no pair either.
         if (S_ISDIR(status_a.st_mode) || S_ISDIR(status_b.st_mode)) continue;
-        found.push_back(
-            File{name, whole_kib(status_a.st_size), format_local_time(status_a.st_mtim.tv_sec),
-                 whole_kib(status_b.st_size), format_local_time(status_b.st_mtim.tv_sec),
-                 entry_identity(status_a), entry_identity(status_b)});
+        found.push_back(File{name, whole_kib(status_a.st_size), whole_kib(status_b.st_size),
+                             entry_identity(status_a), entry_identity(status_b),
+                             static_cast<PairKey>(found.size())});
     }
     return finish(problem);
 }

@@ -12,7 +12,8 @@ namespace zintara {
 
 // Pairs the entries that folder A and folder B both hold directly under the same name (exact
 // bytes; entries that are directories never pair), reads each side's own size and date (links
-// are not followed) and sorts the pairs by name, byte by byte.
+// are not followed) and sorts the pairs by name, byte by byte. Each pair's key is its place in
+// that order.
 //
 // `files` is emptied first and then holds exactly the pairs found. Returns a message when the
 // search could not run: "Path A isn't a directory", "Path B isn't a directory", or a folder

@@ -22,6 +22,7 @@
 
 #include "app/my_app.h"
 #include "background/work_room.h"
+#include "match_list/match_row.h"
 #include "support/choose_and_find.h"
 #include "support/headless_ui.h"
 #include "support/scripted_chooser.h"
@@ -161,7 +162,7 @@ TEST_F(BulkRemovalTest, TheConfirmationSaysHowManyHowMuchWhichAndWhatWaits) {
     search();
     ASSERT_TRUE(ui.click(app, "Remove identical from B"));
     // A verdict dropped (a pair seen changed) waits for the next comparison: not included.
-    app.comparison.judge_again("f.bin");
+    app.comparison.judge_again(pair_named(app.files, "f.bin")->key);
     ui.frame(app);
 
     EXPECT_TRUE(ui.find("Remove 6 identical copies from folder B?"));

@@ -95,6 +95,7 @@ TEST(WorkRoom, StartsJobsByPriorityThenInSubmissionOrder) {
         };
     };
     std::vector<Task<int>> tasks;
+    tasks.push_back(room.run<int>(Priority::Spare, record("spare")));
     tasks.push_back(room.run<int>(Priority::Ahead, record("ahead 1")));
     tasks.push_back(room.run<int>(Priority::Normal, record("normal 1")));
     tasks.push_back(room.run<int>(Priority::Ahead, record("ahead 2")));
@@ -103,8 +104,8 @@ TEST(WorkRoom, StartsJobsByPriorityThenInSubmissionOrder) {
     gate.opened.set_value();
     ASSERT_TRUE(room.wait_until_idle(5s));
 
-    EXPECT_EQ(started,
-              (std::vector<std::string>{"visible", "normal 1", "normal 2", "ahead 1", "ahead 2"}));
+    EXPECT_EQ(started, (std::vector<std::string>{"visible", "normal 1", "normal 2", "ahead 1",
+                                                 "ahead 2", "spare"}));
 }
 
 TEST(WorkRoom, CancelledBeforeStartNeverRunsAndLetsGoAtOnce) {

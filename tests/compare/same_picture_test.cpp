@@ -171,9 +171,12 @@ class SamePictureTest : public ::testing::Test {
         ASSERT_EQ(find_matching(a.str(), b.str(), files, searched), std::nullopt);
         comparison = Comparison(limits);
         comparison.start(files, ComparedFolders{a.str(), b.str(), searched.a, searched.b});
-        comparison.step(nullptr, {});
+        comparison.step(nullptr, files, {});
         for (const Case& c : cases) {
-            const Judgement* judgement = comparison.verdict(c.name);
+            const auto pair = std::find_if(files.begin(), files.end(),
+                                           [&c](const File& file) { return file.name == c.name; });
+            ASSERT_NE(pair, files.end()) << c.name;
+            const Judgement* judgement = comparison.verdict(pair->key);
             ASSERT_NE(judgement, nullptr) << c.name;
             EXPECT_EQ(verdict_text(judgement->verdict), verdict_text(c.expected)) << c.name;
             EXPECT_EQ(judgement->reason, c.reason) << c.name;

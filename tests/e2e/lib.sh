@@ -90,11 +90,20 @@ e2e_init() {
     unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
     export SDL_VIDEODRIVER=x11
 
-    # The server picks a free display itself and writes its number to the pipe's file.
-    # 96 dpi pins the program's scale to 1, which the coordinates above assume.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp \
-        3>"$E2E_WORK/display" >"$E2E_WORK/xvfb.log" 2>&1 &
-    E2E_XVFB_PID=$!
+    # The server picks a free display itself and writes its number to the pipe's file, unless
+    # E2E_DISPLAY names the one to take. 96 dpi pins the program's scale to 1, which the
+    # coordinates above assume.
+    if [[ -n "${E2E_DISPLAY:-}" ]]; then
+        Xvfb ":${E2E_DISPLAY#:}" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp \
+            >"$E2E_WORK/xvfb.log" 2>&1 &
+        E2E_XVFB_PID=$!
+        wait_for 10 env DISPLAY=":${E2E_DISPLAY#:}" xdotool getdisplaygeometry >/dev/null 2>&1 &&
+            echo "${E2E_DISPLAY#:}" >"$E2E_WORK/display"
+    else
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp \
+            3>"$E2E_WORK/display" >"$E2E_WORK/xvfb.log" 2>&1 &
+        E2E_XVFB_PID=$!
+    fi
     wait_for 10 test -s "$E2E_WORK/display" || fail "Xvfb did not start: $(cat "$E2E_WORK/xvfb.log")"
     DISPLAY=":$(head -n 1 "$E2E_WORK/display")"
     export DISPLAY

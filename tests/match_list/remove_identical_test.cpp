@@ -66,10 +66,10 @@ class RemoveIdenticalTest : public ::testing::Test {
         EXPECT_EQ(find_matching(a.str(), b.str(), files, searched), std::nullopt);
         Comparison comparison;
         comparison.start(files, ComparedFolders{a.str(), b.str(), searched.a, searched.b});
-        comparison.step(nullptr, {});
+        comparison.step(nullptr, files, {});
         RemovalPlan plan{side, a.str(), b.str(), searched.a, searched.b, {}};
         for (const File& file : files) {
-            const Judgement* judgement = comparison.verdict(file.name);
+            const Judgement* judgement = comparison.verdict(file.key);
             if (judgement == nullptr || judgement->verdict != Verdict::Identical) continue;
             plan.pairs.push_back(
                 {file.name, file.entry_a, file.entry_b, judgement->a, judgement->b});
@@ -176,8 +176,8 @@ TEST(RemoveIdenticalRaceTest, NothingThatChangedSinceTheComparisonIsRemoved) {
         Comparison comparison;
         comparison.start(files,
                          ComparedFolders{case_a.str(), case_b.str(), searched.a, searched.b});
-        comparison.step(nullptr, {});
-        const Judgement* judgement = comparison.verdict("x");
+        comparison.step(nullptr, files, {});
+        const Judgement* judgement = comparison.verdict(files.at(0).key);
         ASSERT_NE(judgement, nullptr);
         ASSERT_EQ(judgement->verdict, Verdict::Identical);
         const RemovalPlan plan{

@@ -47,6 +47,26 @@ TEST_F(DateTextTest, PadsEarlyYearsToFourDigits) {
     EXPECT_EQ(format_local_time(-30641414400), "00:00:00 01/05/0999");
 }
 
+// A row's date is its entry's modification time to the second, rounded down on both sides of
+// 1970 as the system's own seconds are.
+TEST_F(DateTextTest, AnEntrysDateDropsTheFractionOfItsSecond) {
+    use_zone("UTC0");
+    const struct {
+        int64_t modified_ns;
+        const char* expected;
+    } cases[] = {
+        {1'999'999'999, "00:00:01 01/01/1970"},
+        {0, "00:00:00 01/01/1970"},
+        {-1, "23:59:59 12/31/1969"},
+        {-1'000'000'000, "23:59:59 12/31/1969"},
+        {-1'000'000'001, "23:59:58 12/31/1969"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(date_text(EntryIdentity{0, 0, S_IFREG, 0, c.modified_ns}), c.expected)
+            << c.modified_ns;
+    }
+}
+
 TEST_F(DateTextTest, UnconvertibleTimeIsNamedNotFatal) {
     // Far beyond the years a struct tm can hold.
     EXPECT_EQ(format_local_time(static_cast<std::time_t>(1) << 62), "invalid date");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "matching/date_text.h"
 #include "support/temp_folder.h"
 #include "support/unprivileged.h"
 
@@ -98,6 +99,8 @@ TEST_F(FindMatchingTest, SortsNamesByUnsignedBytes) {
     }
     ASSERT_EQ(search(), std::nullopt);
     EXPECT_EQ(names_of(files), sorted);
+    // Each pair is keyed by its place in that order.
+    for (size_t place = 0; place < files.size(); ++place) EXPECT_EQ(files[place].key, place);
 }
 
 TEST_F(FindMatchingTest, SymbolicLinkPairsWithItsOwnSizeAndDate) {
@@ -112,7 +115,7 @@ TEST_F(FindMatchingTest, SymbolicLinkPairsWithItsOwnSizeAndDate) {
     ASSERT_EQ(names_of(files), (std::vector<std::string>{"folder-link", "photo.png"}));
     const File& link = files[1];
     EXPECT_EQ(link.size_a, target.string().size() >> 10);  // the link's own length, not 5000
-    EXPECT_EQ(link.date_a, "01:46:40 09/09/2001");
+    EXPECT_EQ(date_text(link.entry_a), "01:46:40 09/09/2001");
     EXPECT_EQ(link.size_b, 4u);
 }
 
@@ -135,8 +138,8 @@ TEST_F(FindMatchingTest, DatesAreEachSidesOwnModificationTime) {
     set_mtime_no_follow(b / "same", 1641816000);
     ASSERT_EQ(search(), std::nullopt);
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(files[0].date_a, "12:03:07 05/21/2022");
-    EXPECT_EQ(files[0].date_b, "12:00:00 01/10/2022");
+    EXPECT_EQ(date_text(files[0].entry_a), "12:03:07 05/21/2022");
+    EXPECT_EQ(date_text(files[0].entry_b), "12:00:00 01/10/2022");
 }
 
 TEST_F(FindMatchingTest, FolderChecksReportTheFirstSideThatFails) {
@@ -164,7 +167,7 @@ TEST_F(FindMatchingTest, FolderChecksReportTheFirstSideThatFails) {
 TEST_F(FindMatchingTest, EverySearchReplacesTheListEvenWhenItFails) {
     a.write("one", 1);
     b.write("one", 1);
-    files.push_back(File{"stale", 1, "x", 1, "y"});
+    files.push_back(File{"stale", 1, 1});
     ASSERT_EQ(search(), std::nullopt);
     EXPECT_EQ(names_of(files), std::vector<std::string>{"one"});
 
@@ -188,7 +191,7 @@ TEST_F(FindMatchingTest, UnlistableFolderEndsTheSearchWithTheSystemsReason) {
     // Others may enter folder B but not list it.
     fs::permissions(b.path(), perms::owner_all | perms::others_exec);
     const int result = testing::run_unprivileged([&] {
-        std::vector<File> found{File{"stale", 0, "", 0, ""}};
+        std::vector<File> found{File{"stale", 0, 0}};
         const auto message = find_matching(a.str(), b.str(), found);
         return message == "Cannot list folder B: Permission denied" && found.empty() ? 0 : 1;
     });
@@ -235,7 +238,7 @@ TEST_F(FindMatchingTest, AStoppedSearchEndsSoonAndLeavesItsOutputAlone) {
     std::stop_source stop;
     stop.request_stop();
     std::atomic<uint64_t> read{0};
-    files.push_back(File{"earlier", 1, "x", 1, "y"});
+    files.push_back(File{"earlier", 1, 1});
     SearchedFolders searched;
     searched.a.device = 77;
     EXPECT_EQ(
