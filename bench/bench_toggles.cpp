@@ -118,7 +118,7 @@ int main() {
     app.shown_groups.set(VerdictGroup::Identical, false);
     const Timing hidden = time_frames(ui, app, kTimedFrames, {});
     // A pair judged again: its verdict leaves and comes back, and the shown pairs follow.
-    const std::string& again = app.files[app.files.size() / 2].name;
+    const zintara::PairKey again = app.files[app.files.size() / 2].key;
     const Timing churn = time_frames(ui, app, 50, [&] {
         app.comparison.judge_again(again);
         room.wait_until_idle(std::chrono::seconds(5));
