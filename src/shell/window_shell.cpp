@@ -21,7 +21,6 @@
 #include "shell/desktop_display.h"
 #include "shell/fonts.h"
 #include "shell/frame_fingerprint.h"
-#include "shell/frame_start.h"
 #include "shell/gl_texture_registry.h"
 #include "shell/gl_window.h"
 #include "shell/glyph_cache.h"
@@ -111,7 +110,6 @@ class Session {
     GlWindow& window_;
     App& app_;
     InputFeed input_;
-    FrameStart frame_start_;
     GlTextureRegistry textures_;
     ui::GlyphSet glyphs_;
     GlyphCache glyph_cache_;
@@ -198,7 +196,7 @@ void Session::convert_to_points(const WindowMetrics& metrics) {
 void Session::draw_frame() {
     const WindowMetrics metrics = window_.metrics();
     ImGui_ImplOpenGL3_NewFrame();
-    frame_start_.begin(ImGui::GetIO());  // instead of the SDL backend's frame start
+    ImGui_ImplSDL2_NewFrame();  // cursor shape; its pointer state is replaced below
     convert_to_points(metrics);
     // The pointer and buttons as the events of this frame left them, not as they are now.
     input_.feed(ImGui::GetIO());
