@@ -127,8 +127,11 @@ TEST_F(PreviewWorkTest, ALongDecodeAsksForNoFramesUntilItEnds) {
     testing::write_ppm(a / "p.ppm", 40, 30, 200, 0, 0);
     testing::write_ppm(b / "p.ppm", 40, 30, 0, 0, 200);
     search();
+    Gate looks;
+    looks.hold(room, kWorkers);
     hover("p.ppm");
-    wait_idle();  // both looks done
+    looks.open();
+    wait_idle();  // both looks done, no decode started yet
     Gate decodes_held;
     decodes_held.hold(room, kWorkers);
     frame();
