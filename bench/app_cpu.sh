@@ -24,3 +24,28 @@ settle() {
     done
     fail "the program never went idle"
 }
+
+# Busy processes of another program, as on a desktop where something else keeps every core
+# busy: start_busy N starts N endless shell loops at the ordinary priority, stop_busy ends them
+# (by the PIDs started here). A script that uses them calls stop_busy before it ends.
+BUSY_PIDS=()
+start_busy() {
+    for ((i = 0; i < $1; i++)); do
+        sh -c 'while :; do :; done' &
+        BUSY_PIDS+=($!)
+    done
+}
+stop_busy() {
+    ((${#BUSY_PIDS[@]} == 0)) && return 0
+    kill "${BUSY_PIDS[@]}" 2>/dev/null || true
+    wait "${BUSY_PIDS[@]}" 2>/dev/null || true
+    BUSY_PIDS=()
+}
+# For `trap busy_cleanup EXIT` after e2e_init: the busy processes end first, then the rest as
+# e2e_cleanup ends it, with the script's status kept.
+busy_cleanup() {
+    local status=$?
+    stop_busy
+    (exit "$status")
+    e2e_cleanup
+}

@@ -4,8 +4,9 @@
 # 37 %") moves, and how long the window leaves the window manager's ping unanswered meanwhile
 # (pinged every 50 ms, as a desktop does to tell whether a window is frozen). The row's text is
 # read from the widget log the program writes for every frame it paints (ZINTARA_WIDGET_LOG).
+# With BUSY, that many busy processes of another program run beside it from the click on.
 # Not a test: nothing is checked against a limit.
-# Usage: big_pair_ping.sh ZINTARA [SIZE] [WATCH_SECONDS]   (4G and 30 s by default)
+# Usage: big_pair_ping.sh ZINTARA [SIZE] [WATCH_SECONDS] [BUSY]   (4G, 30 s and 0 by default)
 # shellcheck source=../tests/e2e/lib.sh
 source "$(dirname "$0")/../tests/e2e/lib.sh"
 # shellcheck source=app_cpu.sh
@@ -13,6 +14,8 @@ source "$(dirname "$0")/app_cpu.sh"
 e2e_init "$1" "${TMPDIR:-/tmp}/zintara-bench-artifacts"
 size=${2:-4G}
 watch_seconds=${3:-30}
+busy=${4:-0}
+trap busy_cleanup EXIT
 
 folder_a="$E2E_WORK/A"
 folder_b="$E2E_WORK/B"
@@ -41,6 +44,7 @@ python3 "$(dirname "$0")/../tests/e2e/wm_ping.py" --watch "$WID" "$watch_seconds
     >"$E2E_WORK/pings.txt" &
 watcher=$!
 sleep 0.5
+start_busy "$busy"
 before=$(cpu_ns)
 started=$(date +%s.%N)
 xdotool click 1
@@ -61,9 +65,10 @@ done
 ended=$(date +%s.%N)
 cpu_ms=$((($(cpu_ns) - before) / 1000000))
 wait "$watcher" || true
+stop_busy
 app_alive || fail "the program died"
 
-echo "pair of 2 x $size: verdict '$last' after $(awk -v a="$started" -v b="$ended" 'BEGIN { printf "%.1f", b - a }') s, $cpu_ms ms CPU"
+echo "pair of 2 x $size, $busy busy processes beside it: verdict '$last' after $(awk -v a="$started" -v b="$ended" 'BEGIN { printf "%.1f", b - a }') s, $cpu_ms ms CPU"
 echo "the row's text as it changed (seconds after the click):"
 sed 's/^/  /' "$E2E_WORK/progress.txt"
 awk '/comparing/ { if (seen) { gap = $1 - t; if (gap > worst) worst = gap } t = $1; seen = 1 }

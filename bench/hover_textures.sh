@@ -3,8 +3,9 @@
 # another, in a private X server: five pairs of 2000 x 1500 PNG pictures, the pointer resting on
 # the first three names in turn (the rows around each are prepared ahead meanwhile). The count
 # comes from a small library preloaded into the program that counts glGenTextures calls (the
-# font atlas's texture, made through the renderer's own loader, is not among them). Not a
-# test: nothing is checked against a limit.
+# font atlas's texture, made through the renderer's own loader, is not among them), with the
+# CPU time all the program's threads used for each rest (the neighbours' pictures prepared
+# ahead included). Not a test: nothing is checked against a limit.
 # Usage: hover_textures.sh ZINTARA
 # shellcheck source=../tests/e2e/lib.sh
 source "$(dirname "$0")/../tests/e2e/lib.sh"
@@ -46,9 +47,10 @@ made() { grep -c '^textures made' "$E2E_WORK/app.err" || true; }
 echo "before any hover: $(made) textures"
 for row in 0 1 2; do
     before=$(made)
+    cpu_before=$(cpu_ns)
     xdotool mousemove --window "$WID" "$FIRST_NAME_X" "$((FIRST_NAME_Y + row * row_pitch))"
     sleep 3
     settle
     shot "$ARTIFACTS/hover-textures-row$row.png"
-    echo "resting on row $((row + 1)): $(($(made) - before)) textures made"
+    echo "resting on row $((row + 1)): $(($(made) - before)) textures made, $((($(cpu_ns) - cpu_before) / 1000000)) ms CPU"
 done

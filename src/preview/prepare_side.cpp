@@ -7,6 +7,7 @@
 #include "image_decoders/resize.h"
 #include "preview/load_image.h"
 #include "preview/preview_size.h"
+#include "ui/digest.h"
 
 namespace zintara {
 
@@ -61,7 +62,8 @@ PreparedSide prepare_side(const PictureFile& file, const PreviewSettings& settin
                                     std::min(to_pixels(height, settings.display_scale), max_side));
         pixels.pixels.shrink_to_fit();
         report(progress, kPrepareSteps);
-        return PreparedSide{true, size, std::move(pixels)};
+        const uint64_t content = ui::pixels_digest(pixels);
+        return PreparedSide{true, size, std::move(pixels), content};
     } catch (const std::bad_alloc&) {
         return {};  // shown as any other picture that cannot be loaded
     }

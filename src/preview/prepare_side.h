@@ -16,6 +16,7 @@ struct PreparedSide {
     bool loads = false;       // false: shown as "Unknown type"
     image::ImageSize size;    // the picture's own, which sets the height in points
     image::RgbaImage pixels;  // at most as large as the pixels shown
+    uint64_t content = 0;     // ui::pixels_digest(pixels), made once with them
 };
 
 // What the prepared pixels depend on besides the file.

@@ -218,6 +218,9 @@ std::optional<std::chrono::milliseconds> PreviewWork::next_look_in() const {
     const auto now = std::chrono::steady_clock::now();
     for (const auto& [path, slot] : slots_) {
         if (!slot.shown_in_tooltip) continue;
+        // A look or decode under way wakes the window when it ends, and no new look starts
+        // before then: waiting on it would draw frame after frame for as long as it runs.
+        if (slot.look.valid() || slot.decode.valid()) continue;
         const auto due =
             std::chrono::ceil<std::chrono::milliseconds>(slot.looked_at + kLookAgain - now);
         const auto wait = std::max(due, std::chrono::milliseconds(0));

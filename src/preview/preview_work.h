@@ -64,7 +64,8 @@ class PreviewWork {
     // under way, or for a file no row wanted in the last frame.
     void look_again(background::WorkRoom& room, const std::string& path);
     // How long until a file the tooltip showed in the last frame is due for its next look: the
-    // window must draw a frame by then. None while the tooltip shows nothing.
+    // window must draw a frame by then. None while the tooltip shows nothing, or while each
+    // of its files is still being looked at or decoded.
     std::optional<std::chrono::milliseconds> next_look_in() const;
 
     // Files wanted or still being finished (for tests).

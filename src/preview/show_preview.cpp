@@ -90,8 +90,10 @@ void lay_out_picture(ui::UiContext& ui, const std::string& path, const SideView&
     const ImVec2 size = shown_size(view);
     if (measuring_only()) return ImGui::Dummy(size);
     if (view.kind == SideView::Kind::Placeholder) return placeholder(ui, size);
-    // The registry takes its own copy: the kept pixels stay for later frames.
-    const ui::TextureHandle texture = ui.textures.register_texture(path, view.picture->pixels);
+    // Every frame that shows the picture registers it; its digest, made once with the pixels,
+    // lets the registry hand back last frame's texture without reading them again.
+    const ui::TextureHandle texture =
+        ui.textures.register_texture(path, view.picture->pixels, view.picture->content);
     ui::image(ui, texture, size);
     ui.textures.release(texture);
 }

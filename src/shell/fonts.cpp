@@ -1,11 +1,13 @@
 #include "shell/fonts.h"
 
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <unordered_map>
 
 namespace zintara::shell {
@@ -152,23 +154,41 @@ image::Result<FontCatalog> FontCatalog::load() {
     return FontCatalog(std::move(body.value()), std::move(monospace.value()));
 }
 
-const std::vector<unsigned char>* FontCatalog::file_bytes(const std::string& path) {
-    auto known = files_.find(path);
-    if (known != files_.end()) return &known->second;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-    if (in.bad() || bytes.empty()) return nullptr;
-    return &files_.emplace(path, std::move(bytes)).first->second;
-}
-
 namespace {
+
+// A font file's bytes in memory the atlas may free, or null (size 0) when it cannot be read.
+// Read anew for each build: the atlas needs them only while it builds, and builds are rare
+// (the start, a change of scale).
+void* read_font_file(const std::string& path, size_t& size) {
+    size = 0;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat status {};
+    void* bytes = nullptr;
+    if (fstat(fd, &status) == 0 && status.st_size > 0 && status.st_size <= INT32_MAX) {
+        const auto wanted = static_cast<size_t>(status.st_size);
+        bytes = IM_ALLOC(wanted);
+        size_t got = 0;
+        while (got < wanted) {
+            const ssize_t n = read(fd, static_cast<char*>(bytes) + got, wanted - got);
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        if (got == wanted) {
+            size = wanted;
+        } else {
+            IM_FREE(bytes);
+            bytes = nullptr;
+        }
+    }
+    close(fd);
+    return bytes;
+}
 
 // Adds one family: the main face with what it covers, then each fallback face merged into it
 // with the characters it supplies. Returns null when the main face cannot be loaded.
-ImFont* add_family(ImFontAtlas& atlas, FontCatalog& catalog, FontFamily& family,
-                   const std::vector<ImWchar>& wanted, float size_pixels, FontSet& set) {
+ImFont* add_family(ImFontAtlas& atlas, FontFamily& family, const std::vector<ImWchar>& wanted,
+                   float size_pixels, FontSet& set) {
     std::vector<std::vector<char32_t>> per_face(family.faces().size());
     for (size_t r = 0; r + 1 < wanted.size(); r += 2) {
         for (char32_t c = wanted[r]; c <= wanted[r + 1]; ++c) {
@@ -180,20 +200,31 @@ ImFont* add_family(ImFontAtlas& atlas, FontCatalog& catalog, FontFamily& family,
     for (size_t f = 0; f < per_face.size(); ++f) {
         if (f > 0 && (font == nullptr || per_face[f].empty())) continue;
         const FontFace& face = family.faces()[f];
-        const std::vector<unsigned char>* bytes = catalog.file_bytes(face.path);
-        if (bytes == nullptr) continue;  // an unreadable fallback only loses its characters
-        // The atlas frees what it is given, so it gets its own copy of the cached file.
-        void* data = IM_ALLOC(bytes->size());
-        std::memcpy(data, bytes->data(), bytes->size());
+        size_t size = 0;
+        void* data = read_font_file(face.path, size);
+        if (data == nullptr) continue;  // an unreadable fallback only loses its characters
         ImFontConfig config;
         config.FontNo = face.index;
         config.MergeMode = font != nullptr;
         config.GlyphRanges = set.ranges.emplace_back(to_ranges(per_face[f])).data();
-        ImFont* added = atlas.AddFontFromMemoryTTF(data, static_cast<int>(bytes->size()),
-                                                   size_pixels, &config, config.GlyphRanges);
+        ImFont* added = atlas.AddFontFromMemoryTTF(data, static_cast<int>(size), size_pixels,
+                                                   &config, config.GlyphRanges);
         if (font == nullptr) font = added;
     }
     return font;
+}
+
+// Lets go of the font files' bytes once the atlas is built: glyphs added later are drawn by
+// FreeType from the files themselves, and a new build reads the files again. Several MB (a
+// symbol fallback font alone is 3 MB, and both families may merge it) that the window would
+// otherwise hold for as long as it runs.
+void release_font_files(ImFontAtlas& atlas) {
+    for (ImFontConfig& config : atlas.ConfigData) {
+        if (config.FontData != nullptr && config.FontDataOwnedByAtlas) IM_FREE(config.FontData);
+        config.FontData = nullptr;
+        config.FontDataSize = 0;
+    }
+    malloc_trim(0);  // the freed files lay among what stays: hand their pages back
 }
 
 }  // namespace
@@ -204,10 +235,10 @@ image::Result<FontSet> build_fonts(ImFontAtlas& atlas, FontCatalog& catalog, flo
     FontSet set;
     set.pixel_scale = pixel_scale;
     const std::vector<ImWchar> wanted = ui::GlyphSet::fixed_ranges();
-    set.body = add_family(atlas, catalog, catalog.body, wanted, kBodyFontPoints * pixel_scale, set);
+    set.body = add_family(atlas, catalog.body, wanted, kBodyFontPoints * pixel_scale, set);
     if (set.body == nullptr) return font_error("cannot load " + catalog.body.faces()[0].path);
-    set.monospace = add_family(atlas, catalog, catalog.monospace, wanted,
-                               kMonospaceFontPoints * pixel_scale, set);
+    set.monospace =
+        add_family(atlas, catalog.monospace, wanted, kMonospaceFontPoints * pixel_scale, set);
     if (set.monospace == nullptr) {
         return font_error("cannot load " + catalog.monospace.faces()[0].path);
     }
@@ -227,6 +258,7 @@ image::Result<FontSet> build_fonts(ImFontAtlas& atlas, FontCatalog& catalog, flo
     atlas.TexPixelsUseColors = true;
     IM_FREE(atlas.TexPixelsAlpha8);
     atlas.TexPixelsAlpha8 = nullptr;
+    release_font_files(atlas);
     return set;
 }
 

@@ -6,7 +6,6 @@
 #include <imgui.h>
 
 #include <deque>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,7 +47,7 @@ class FontFamily {
     std::unique_ptr<State> state_;
 };
 
-// Both families the window uses, with the font files read once.
+// Both families the window uses.
 class FontCatalog {
   public:
     static image::Result<FontCatalog> load();
@@ -56,12 +55,8 @@ class FontCatalog {
     FontFamily body;
     FontFamily monospace;
 
-    // The bytes of a font file, read on first use; null when it cannot be read.
-    const std::vector<unsigned char>* file_bytes(const std::string& path);
-
   private:
     FontCatalog(FontFamily body_family, FontFamily monospace_family);
-    std::map<std::string, std::vector<unsigned char>> files_;
 };
 
 // The fonts of one atlas build. Keep it as long as the atlas: the atlas points into `ranges`.
@@ -77,8 +72,9 @@ struct FontSet {
 // rasterised at `pixel_scale` pixels per point, and builds it in RGBA form. Each gets the
 // characters every window shows (ui::GlyphSet::fixed_ranges) that some installed font has:
 // those its main face lacks are merged in from fallback faces. An empty area of
-// `cache_width` x `cache_height` pixels is kept for glyphs added later; do not Build() the
-// atlas again (that would drop them). Set io.FontGlobalScale to 1 / pixel_scale so text is
+// `cache_width` x `cache_height` pixels is kept for glyphs added later. The font files' bytes
+// are let go once it is built: do not Build() the atlas again (it would have nothing to build
+// from, and would drop the cached glyphs). Set io.FontGlobalScale to 1 / pixel_scale so text is
 // measured in points.
 image::Result<FontSet> build_fonts(ImFontAtlas& atlas, FontCatalog& catalog, float pixel_scale,
                                    int cache_width = 0, int cache_height = 0);

@@ -12,9 +12,6 @@
 
 namespace zintara::shell {
 
-// A 64-bit digest of `bytes`, chained from `seed`.
-uint64_t digest(std::span<const uint8_t> bytes, uint64_t seed = 0);
-
 // What the frame paints: the draw lists, the framebuffer size, and each texture's content as
 // `texture_content` reports it.
 uint64_t frame_fingerprint(const ImDrawData& draw, ImVec2 framebuffer,

@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/frame_fingerprint.h"
-
 namespace zintara::shell {
 
 namespace {
@@ -30,7 +28,8 @@ GlTextureRegistry::~GlTextureRegistry() {
 }
 
 ui::TextureHandle GlTextureRegistry::register_texture(std::string_view name,
-                                                      image::RgbaImage image) {
+                                                      const image::RgbaImage& image,
+                                                      uint64_t content) {
     const uint64_t expected = uint64_t{image.width} * image.height * 4;
     if (image.width == 0 || image.height == 0 || image.width > max_size_ ||
         image.height > max_size_ || image.pixels.size() != expected) {
@@ -38,7 +37,6 @@ ui::TextureHandle GlTextureRegistry::register_texture(std::string_view name,
                      image.width, image.height);
         return {};
     }
-    const uint64_t content = digest(image.pixels, uint64_t{image.width} << 32 | image.height);
     for (auto kept = kept_.begin(); kept != kept_.end(); ++kept) {
         const auto live = std::find_if(live_.begin(), live_.end(), [&](const Texture& texture) {
             return texture.name == *kept;

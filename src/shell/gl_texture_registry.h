@@ -22,7 +22,8 @@ class GlTextureRegistry : public ui::TextureRegistry {
     GlTextureRegistry(const GlTextureRegistry&) = delete;
     GlTextureRegistry& operator=(const GlTextureRegistry&) = delete;
 
-    ui::TextureHandle register_texture(std::string_view name, image::RgbaImage image) override;
+    ui::TextureHandle register_texture(std::string_view name, const image::RgbaImage& image,
+                                       uint64_t content) override;
     void release(ui::TextureHandle handle) override;
     uint32_t max_texture_size() const override { return max_size_; }
 

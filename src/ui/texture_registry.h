@@ -20,8 +20,11 @@ struct TextureHandle {
 class TextureRegistry {
   public:
     virtual ~TextureRegistry() = default;
-    // Takes the pixels. `name` only serves diagnostics.
-    virtual TextureHandle register_texture(std::string_view name, image::RgbaImage image) = 0;
+    // Uploads `image` (no reference to it is kept). `content` is its ui::pixels_digest: a picture
+    // shown in many frames computes it once. `name` serves diagnostics, and with `content`
+    // tells a picture that stays on screen (see the shell's registry).
+    virtual TextureHandle register_texture(std::string_view name, const image::RgbaImage& image,
+                                           uint64_t content) = 0;
     // The texture stays usable for painting the current frame and is deleted after it.
     virtual void release(TextureHandle handle) = 0;
     // The largest width or height the renderer can hold in one texture.

@@ -123,6 +123,33 @@ TEST_F(PreviewWorkTest, APlaceholderOfThePicturesSizeShowsUntilThePictureIsReady
     EXPECT_EQ(decodes(), 2u);
 }
 
+TEST_F(PreviewWorkTest, ALongDecodeAsksForNoFramesUntilItEnds) {
+    testing::write_ppm(a / "p.ppm", 40, 30, 200, 0, 0);
+    testing::write_ppm(b / "p.ppm", 40, 30, 0, 0, 200);
+    search();
+    Gate looks;
+    looks.hold(room, kWorkers);
+    hover("p.ppm");
+    looks.open();
+    wait_idle();  // both looks done, no decode started yet
+    Gate decodes_held;
+    decodes_held.hold(room, kWorkers);
+    frame();
+    ASSERT_EQ(ui.tooltip_texts(), (Texts{"placeholder", "|", "placeholder"}));
+    // Past the time for the next look: none can start while the decodes run, and their end
+    // wakes the window, so it must not be asked to draw at once, frame after frame.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    frame();
+    EXPECT_FALSE(app.previews.work().next_look_in());
+
+    decodes_held.open();
+    frames_until_settled();
+    EXPECT_EQ(ui.tooltip_texts(), (Texts{"image", "|", "image"}));
+    const auto next_look = app.previews.work().next_look_in();
+    ASSERT_TRUE(next_look) << "shown again, the files are looked at again";
+    EXPECT_LE(next_look->count(), 1000);
+}
+
 TEST_F(PreviewWorkTest, WhatCannotBeShownSaysUnknownTypeOnceLookedAt) {
     testing::write_ppm(a / "half.ppm", 8, 8);
     b.write_text("half.ppm", "not a picture");

@@ -132,6 +132,23 @@ TEST_F(FontsTest, RasterisedAtPixelScaleForCrispText) {
     EXPECT_NEAR(width_two / 2.0f, width_one, 1.0f);
 }
 
+TEST_F(FontsTest, BuiltAtlasHoldsNoFontFileAndStillGainsGlyphs) {
+    // The files' bytes (megabytes each) are needed only while the atlas builds.
+    for (const float scale : {1.0f, 2.0f}) {
+        const FontSet set = build(scale);
+        ASSERT_NE(set.body, nullptr);
+        ASSERT_FALSE(atlas().ConfigData.empty());
+        for (const ImFontConfig& config : atlas().ConfigData) {
+            EXPECT_EQ(config.FontData, nullptr) << "scale " << scale;
+        }
+        // Glyphs beyond the fixed set are still drawn from the files, and a fallback face's
+        // glyph merged at build (U+2400, a control picture DejaVu lacks) is there.
+        show("\xE6\x97\xA5", set.body);
+        EXPECT_TRUE(cache_->holds(set.body, U'日')) << "scale " << scale;
+        EXPECT_NE(set.body->FindGlyphNoFallback(0x2400), nullptr) << "scale " << scale;
+    }
+}
+
 TEST_F(FontsTest, MonospaceFontHasEqualAdvances) {
     const FontSet set = build(1.0f);
     ASSERT_NE(set.monospace, nullptr);

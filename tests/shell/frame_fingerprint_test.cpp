@@ -12,6 +12,7 @@
 
 #include "shell/app_interface.h"
 #include "support/headless_ui.h"
+#include "ui/digest.h"
 
 namespace zintara::shell {
 namespace {
@@ -74,21 +75,21 @@ TEST_F(FrameFingerprint, UnchangedFramesMatchAndAnyChangeShows) {
 TEST(Digest, TellsBuffersThatDifferInOneBitAnywhere) {
     std::vector<uint8_t> pixels(1'000'003);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 131 + 7);
-    const uint64_t original = digest(pixels);
-    EXPECT_EQ(digest(pixels), original);
+    const uint64_t original = ui::digest(pixels);
+    EXPECT_EQ(ui::digest(pixels), original);
     for (const size_t at : {size_t{0}, size_t{7}, size_t{8}, size_t{500'000}, pixels.size() - 1}) {
         for (const uint8_t bit : {uint8_t{1}, uint8_t{0x80}}) {
             pixels[at] ^= bit;
-            EXPECT_NE(digest(pixels), original) << "byte " << at << " bit " << int{bit};
+            EXPECT_NE(ui::digest(pixels), original) << "byte " << at << " bit " << int{bit};
             pixels[at] ^= bit;
         }
     }
     // Trailing zero bytes and the seed count too.
     pixels.push_back(0);
-    EXPECT_NE(digest(pixels), original);
+    EXPECT_NE(ui::digest(pixels), original);
     pixels.pop_back();
-    EXPECT_NE(digest(pixels, 1), original);
-    EXPECT_NE(digest({}), digest({}, 1));
+    EXPECT_NE(ui::digest(pixels, 1), original);
+    EXPECT_NE(ui::digest({}), ui::digest({}, 1));
 }
 
 }  // namespace

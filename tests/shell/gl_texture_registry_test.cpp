@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
+
+#include "ui/digest.h"
 
 namespace zintara::shell {
 namespace {
@@ -43,6 +46,12 @@ image::RgbaImage numbered_image(uint32_t width, uint32_t height) {
     return image;
 }
 
+// Registers `image` with its content digest, as the preview does.
+ui::TextureHandle put(GlTextureRegistry& registry, std::string_view name,
+                      const image::RgbaImage& image) {
+    return registry.register_texture(name, image, ui::pixels_digest(image));
+}
+
 TEST_F(GlTextureRegistryTest, ReportsTheRenderersLimit) {
     const GlTextureRegistry registry;
     GLint limit = 0;
@@ -55,7 +64,7 @@ TEST_F(GlTextureRegistryTest, UploadsPixelsExactlyWithLinearClampedSampling) {
     GlTextureRegistry registry;
     // Rows of 5 pixels, with bytes that differ everywhere, must come back byte for byte.
     const image::RgbaImage source = numbered_image(5, 3);
-    const ui::TextureHandle handle = registry.register_texture("odd", source);
+    const ui::TextureHandle handle = put(registry, "odd", source);
     ASSERT_NE(handle.id, nullptr);
     EXPECT_EQ(handle.width, 5u);
     EXPECT_EQ(handle.height, 3u);
@@ -74,8 +83,8 @@ TEST_F(GlTextureRegistryTest, UploadsPixelsExactlyWithLinearClampedSampling) {
 
 TEST_F(GlTextureRegistryTest, ReleasedTextureLivesUntilTheNextFrameEnds) {
     GlTextureRegistry registry;
-    const ui::TextureHandle kept = registry.register_texture("kept", numbered_image(4, 4));
-    const ui::TextureHandle dropped = registry.register_texture("dropped", numbered_image(8, 2));
+    const ui::TextureHandle kept = put(registry, "kept", numbered_image(4, 4));
+    const ui::TextureHandle dropped = put(registry, "dropped", numbered_image(8, 2));
     ASSERT_NE(kept.id, nullptr);
     ASSERT_NE(dropped.id, nullptr);
     EXPECT_EQ(registry.live_count(), 2u);
@@ -104,11 +113,11 @@ TEST_F(GlTextureRegistryTest, ReleasedTextureLivesUntilTheNextFrameEnds) {
 // the same name, or the same picture under another name, gets a texture of its own.
 TEST_F(GlTextureRegistryTest, TheSamePictureInTheNextFrameIsNotUploadedAgain) {
     GlTextureRegistry registry;
-    const ui::TextureHandle first = registry.register_texture("a.png", numbered_image(4, 4));
+    const ui::TextureHandle first = put(registry, "a.png", numbered_image(4, 4));
     registry.release(first);
     registry.end_frame();
 
-    const ui::TextureHandle again = registry.register_texture("a.png", numbered_image(4, 4));
+    const ui::TextureHandle again = put(registry, "a.png", numbered_image(4, 4));
     EXPECT_EQ(again.id, first.id);
     EXPECT_EQ(again.width, 4u);
     EXPECT_EQ(again.height, 4u);
@@ -118,8 +127,8 @@ TEST_F(GlTextureRegistryTest, TheSamePictureInTheNextFrameIsNotUploadedAgain) {
 
     image::RgbaImage changed = numbered_image(4, 4);
     changed.pixels[5] ^= 0xFF;
-    const ui::TextureHandle other_pixels = registry.register_texture("a.png", changed);
-    const ui::TextureHandle other_name = registry.register_texture("b.png", numbered_image(4, 4));
+    const ui::TextureHandle other_pixels = put(registry, "a.png", changed);
+    const ui::TextureHandle other_name = put(registry, "b.png", numbered_image(4, 4));
     EXPECT_NE(other_pixels.id, first.id);
     EXPECT_NE(other_name.id, first.id);
     EXPECT_NE(other_name.id, other_pixels.id);
@@ -139,7 +148,7 @@ TEST_F(GlTextureRegistryTest, RefusesImagesItCannotHold) {
         image::RgbaImage{too_wide, 1, std::vector<uint8_t>(size_t{too_wide} * 4)},
     };
     for (const image::RgbaImage& image : cases) {
-        const ui::TextureHandle handle = registry.register_texture("bad", image);
+        const ui::TextureHandle handle = put(registry, "bad", image);
         EXPECT_EQ(handle.id, nullptr) << image.width << "x" << image.height;
     }
     EXPECT_EQ(registry.live_count(), 0u);
@@ -149,7 +158,7 @@ TEST_F(GlTextureRegistryTest, DestructionDeletesWhatIsLeft) {
     GLuint name = 0;
     {
         GlTextureRegistry registry;
-        name = name_of(registry.register_texture("left", numbered_image(2, 2)));
+        name = name_of(put(registry, "left", numbered_image(2, 2)));
         ASSERT_EQ(glIsTexture(name), GL_TRUE);
     }
     EXPECT_EQ(glIsTexture(name), GL_FALSE);

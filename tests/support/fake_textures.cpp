@@ -2,20 +2,26 @@
 
 #include <stdexcept>
 
+#include "ui/digest.h"
+
 namespace zintara::testing {
 
-ui::TextureHandle FakeTextures::register_texture(std::string_view, image::RgbaImage image) {
+ui::TextureHandle FakeTextures::register_texture(std::string_view, const image::RgbaImage& image,
+                                                 uint64_t content) {
     if (image.width > max_size || image.height > max_size) {
         throw std::logic_error("texture larger than the renderer allows");
     }
     if (image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4) {
         throw std::logic_error("texture pixels do not match its size");
     }
+    if (content != ui::pixels_digest(image)) {
+        throw std::logic_error("texture content does not match its pixels");
+    }
     const uintptr_t id = next_id_++;
     live_[id] = Entry{};
     ++registered_total_;
     ui::TextureHandle handle{reinterpret_cast<ImTextureID>(id), image.width, image.height};
-    this_frame_.push_back(std::move(image));
+    this_frame_.push_back(image);
     return handle;
 }
 

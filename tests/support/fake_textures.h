@@ -13,7 +13,9 @@ namespace zintara::testing {
 
 class FakeTextures : public ui::TextureRegistry {
   public:
-    ui::TextureHandle register_texture(std::string_view name, image::RgbaImage image) override;
+    // Keeps a copy of the pixels, checked against `content`.
+    ui::TextureHandle register_texture(std::string_view name, const image::RgbaImage& image,
+                                       uint64_t content) override;
     void release(ui::TextureHandle handle) override;
     uint32_t max_texture_size() const override { return max_size; }
 
