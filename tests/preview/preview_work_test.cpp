@@ -135,7 +135,7 @@ TEST_F(PreviewWorkTest, ALongDecodeAsksForNoFramesUntilItEnds) {
     Gate decodes_held;
     decodes_held.hold(room, kWorkers);
     frame();
-    ASSERT_EQ(ui.tooltip_texts(), (Texts{"placeholder", "|", "placeholder"}));
+    ASSERT_EQ(ui.tooltip_pictures(), (Texts{"placeholder", "|", "placeholder"}));
     // Past the time for the next look: none can start while the decodes run, and their end
     // wakes the window, so it must not be asked to draw at once, frame after frame.
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
@@ -144,7 +144,7 @@ TEST_F(PreviewWorkTest, ALongDecodeAsksForNoFramesUntilItEnds) {
 
     decodes_held.open();
     frames_until_settled();
-    EXPECT_EQ(ui.tooltip_texts(), (Texts{"image", "|", "image"}));
+    EXPECT_EQ(ui.tooltip_pictures(), (Texts{"image", "|", "image"}));
     const auto next_look = app.previews.work().next_look_in();
     ASSERT_TRUE(next_look) << "shown again, the files are looked at again";
     EXPECT_LE(next_look->count(), 1000);
