@@ -272,14 +272,7 @@ Result<Decoded> decode_png(const ByteSource& source, const DecodeRequest& reques
     spng_ihdr ihdr{};
     if (const int rc = spng_get_ihdr(ctx, &ihdr); rc != 0) return reader.error(rc);
     bool has_trns = false;
-    if (ihdr.color_type == SPNG_COLOR_TYPE_INDEXED ||
-        ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR ||
-        ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE) {
-        spng_trns trns{};
-        const int rc = spng_get_trns(ctx, &trns);
-        if (rc != 0 && rc != SPNG_ECHUNKAVAIL) return reader.error(rc);
-        has_trns = rc == 0;
-    }
+    if (auto error = find_transparency(reader, ihdr, has_trns)) return *error;
     if (auto error = check_memory_cap(
             ihdr.width, ihdr.height,
             own_bytes_per_pixel(ihdr, has_trns && ihdr.color_type == SPNG_COLOR_TYPE_INDEXED),

@@ -109,4 +109,21 @@ struct Reader {
     Context ctx;
 };
 
+// Whether a transparency chunk gives the picture an alpha channel it does not store (only
+// palette, colour and grey pictures can have one); an error when the chunk cannot be read.
+inline std::optional<Error> find_transparency(const Reader& reader, const spng_ihdr& ihdr,
+                                              bool& has_trns) {
+    has_trns = false;
+    if (ihdr.color_type != SPNG_COLOR_TYPE_INDEXED &&
+        ihdr.color_type != SPNG_COLOR_TYPE_TRUECOLOR &&
+        ihdr.color_type != SPNG_COLOR_TYPE_GRAYSCALE) {
+        return std::nullopt;
+    }
+    spng_trns trns{};
+    const int rc = spng_get_trns(reader.ctx.get(), &trns);
+    if (rc != 0 && rc != SPNG_ECHUNKAVAIL) return reader.error(rc);
+    has_trns = rc == 0;
+    return std::nullopt;
+}
+
 }  // namespace zintara::image::png

@@ -74,14 +74,7 @@ class PngRows final : public RowReader {
         spng_ihdr ihdr{};
         if (const int rc = spng_get_ihdr(ctx, &ihdr); rc != 0) return reader_.error(rc);
         bool has_trns = false;
-        if (ihdr.color_type == SPNG_COLOR_TYPE_INDEXED ||
-            ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR ||
-            ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE) {
-            spng_trns trns{};
-            const int rc = spng_get_trns(ctx, &trns);
-            if (rc != 0 && rc != SPNG_ECHUNKAVAIL) return reader_.error(rc);
-            has_trns = rc == 0;
-        }
+        if (auto error = find_transparency(reader_, ihdr, has_trns)) return error;
         plan_ = plan_rows(ihdr, has_trns);
         size_ = {ihdr.width, ihdr.height};
         form_ = plan_.form;
