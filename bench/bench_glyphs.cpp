@@ -1,6 +1,7 @@
 // Scrolls page by page through lists of names whose characters the window has never shown, in
 // the real panel run headless with the real installed fonts, and prints the CPU time of each
-// page (frames until the new glyphs show) and the resident memory afterwards.
+// page (frames until the new glyphs show), then of paging back and forth between the last two
+// pages, and the resident memory afterwards.
 
 #include <unistd.h>
 
@@ -200,14 +201,47 @@ void scroll_through(const char* title, const std::vector<std::string>& names) {
         ui.frame(app);  // with the widget log, to check what it drew
         if (names_missing_glyphs(ui, app, fonts) > 0) ++pages_missing;
     }
+    // The whole list once more from the top: the cache holds fewer glyphs than the list, so
+    // pages whose glyphs were let go are drawn again.
+    ui.press_key(quiet, ImGuiKey_Home);
+    for (int frame = 0; frame < 8; ++frame) {
+        ui.frame(quiet);
+        if (!fonts.update()) break;
+    }
+    std::vector<double> second_ms;
+    for (int page = 1; page < pages; ++page) {
+        const double start = zintara::bench::cpu_seconds();
+        ui.press_key(quiet, ImGuiKey_PageDown);
+        for (int frame = 0; frame < 8; ++frame) {
+            ui.frame(quiet);
+            if (!fonts.update()) break;
+        }
+        second_ms.push_back((zintara::bench::cpu_seconds() - start) * 1e3);
+    }
+    // Back and forth between the last two pages, whose glyphs were all just drawn: a cache
+    // that holds two screens draws them without rasterising anything again.
+    std::vector<double> again_ms;
+    int again_rasterised = 0;
+    for (int turn = 0; turn < 20; ++turn) {
+        const double start = zintara::bench::cpu_seconds();
+        ui.press_key(quiet, turn % 2 == 0 ? ImGuiKey_PageUp : ImGuiKey_PageDown);
+        for (int frame = 0; frame < 8; ++frame) {
+            ui.frame(quiet);
+            if (!fonts.update()) break;
+            if (frame == 0) ++again_rasterised;
+        }
+        again_ms.push_back((zintara::bench::cpu_seconds() - start) * 1e3);
+    }
     const double after_mb = resident_mb();
     const double after_anonymous_mb = anonymous_mb() - empty_anonymous_mb;
     std::vector<double> sorted = page_ms;
     std::sort(sorted.begin(), sorted.end());
-    std::printf("%-34s %6zu %6zu  %8.1f %8.1f %8.1f  %7.1f %7.1f %7.1f %7.1f  %6d\n", title,
-                names.size(), page_ms.size(), zintara::bench::median(page_ms),
-                sorted[sorted.size() * 9 / 10], sorted.back(), empty_mb, after_mb - empty_mb,
-                peak_mb - empty_mb, after_anonymous_mb, pages_missing);
+    std::printf(
+        "%-34s %6zu %6zu  %8.1f %8.1f %8.1f  %7.1f %7.1f %7.1f %7.1f  %6d  %7.1f %7.1f %4d\n",
+        title, names.size(), page_ms.size(), zintara::bench::median(page_ms),
+        sorted[sorted.size() * 9 / 10], sorted.back(), empty_mb, after_mb - empty_mb,
+        peak_mb - empty_mb, after_anonymous_mb, pages_missing, zintara::bench::median(second_ms),
+        zintara::bench::median(again_ms), again_rasterised);
     std::fflush(stdout);
 }
 
@@ -219,8 +253,9 @@ int main(int argc, char** argv) {
         "the glyphs show), resident MB\n",
         kDisplay.x, kDisplay.y);
     zintara::bench::print_load();
-    std::printf("%-34s %6s %6s  %8s %8s %8s  %7s %7s %7s %7s  %6s\n", "list", "names", "pages",
-                "median", "p90", "max", "emptyMB", "+after", "+peak", "+anon", "U+FFFD");
+    std::printf("%-34s %6s %6s  %8s %8s %8s  %7s %7s %7s %7s  %6s  %7s %7s %4s\n", "list", "names",
+                "pages", "median", "p90", "max", "emptyMB", "+after", "+peak", "+anon", "U+FFFD",
+                "2nd", "back/fw", "new");
     const std::string only = argc > 1 ? argv[1] : "";
     if (only.empty() || only == "cjk")
         scroll_through("20,000 ideographs U+4E00..", names_of_distinct(0x4E00, 20'000));
