@@ -201,16 +201,6 @@ void count_decodes(const Path& a, const Path& b, const Case& pair, const std::st
     figures.decodes_back = decodes(app) - before;
 }
 
-long status_kb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t length = std::strlen(field);
-    while (std::getline(status, line)) {
-        if (line.compare(0, length, field) == 0) return std::atol(line.c_str() + length + 1);
-    }
-    return -1;
-}
-
 // Run in a fresh process, so that no earlier case's freed memory is reused and hidden: the
 // resident set's peak while the tooltip comes up and stays one frame, above what it was.
 int peak_child(const Path& a, const Path& b, const std::string& name) {
@@ -218,12 +208,12 @@ int peak_child(const Path& a, const Path& b, const std::string& name) {
     MyApp app;
     list_pairs(app, a, b, {name});
     ui.frame(app);
-    const long before = status_kb("VmRSS:");
+    const long before = bench::status_kb("VmRSS:");
     std::ofstream("/proc/self/clear_refs") << "5";  // restarts VmHWM from the current RSS
     enter(ui, app, name);
     ui.frame(app);
     check_shown(ui, name);
-    const long peak = status_kb("VmHWM:");
+    const long peak = bench::status_kb("VmHWM:");
     check(before > 0 && peak > 0, "no memory figures in /proc/self/status");
     std::printf("%ld\n", peak - before);
     return 0;

@@ -41,16 +41,6 @@ constexpr uint32_t kNearTop = 32;  // a changed block starting above this row is
     std::exit(1);
 }
 
-long status_kb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t length = std::strlen(field);
-    while (std::getline(status, line)) {
-        if (line.compare(0, length, field) == 0) return std::atol(line.c_str() + length + 1);
-    }
-    return -1;
-}
-
 // What each pair is, from its number: even pairs differ in EXIF only, odd ones in a block,
 // every other one of those near the top.
 struct PairPlan {
@@ -219,7 +209,7 @@ void run_compare(const fs::path& a, const fs::path& b, uint32_t pairs, PhaseFigu
 // One phase in this process: the figures on one line of standard output.
 int phase_child(const std::string& phase, const fs::path& folder, uint32_t pairs) {
     PhaseFigures figures;
-    const long before = status_kb("VmRSS:");
+    const long before = bench::status_kb("VmRSS:");
     std::ofstream("/proc/self/clear_refs") << "5";  // restarts VmHWM from the current RSS
     const double wall = bench::wall_seconds();
     const double cpu = bench::cpu_seconds();
@@ -230,7 +220,7 @@ int phase_child(const std::string& phase, const fs::path& folder, uint32_t pairs
     }
     figures.wall = bench::wall_seconds() - wall;
     figures.cpu = bench::cpu_seconds() - cpu;
-    figures.peak_kb = status_kb("VmHWM:") - before;
+    figures.peak_kb = bench::status_kb("VmHWM:") - before;
     std::printf("%f %f %f %f %ld %u %lu %u %u %lu %u\n", figures.wall, figures.cpu,
                 figures.same_wall, figures.same_cpu, figures.peak_kb, figures.wrong,
                 static_cast<unsigned long>(figures.top_rows), figures.top_pairs,

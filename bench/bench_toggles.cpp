@@ -4,7 +4,6 @@
 // hidden (the pairs shown are worked out again). Real files in a scratch folder, judged by the
 // real comparison on a work room, as in the window.
 
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,13 +32,6 @@ namespace fs = std::filesystem;
 constexpr int kPairs = 100'000;
 constexpr int kTimedFrames = 200;
 const ImVec2 kDisplay(1024.0f, 768.0f);
-
-// CPU time of the calling thread only: the workers' reading is not the frame's.
-double thread_seconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 std::string pair_name(int i) {
     char name[32];
@@ -75,9 +67,9 @@ Timing time_frames(HeadlessUi& ui, MyApp& app, int frames, const std::function<v
     std::vector<double> samples;
     for (int i = 0; i < frames; ++i) {
         if (before) before();
-        const double start = thread_seconds();
+        const double start = zintara::bench::thread_cpu_seconds();
         ui.frame(quiet);
-        samples.push_back((thread_seconds() - start) * 1e6);
+        samples.push_back((zintara::bench::thread_cpu_seconds() - start) * 1e6);
     }
     const double worst = *std::max_element(samples.begin(), samples.end());
     return Timing{zintara::bench::median(std::move(samples)), worst};

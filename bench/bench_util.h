@@ -12,6 +12,8 @@ namespace zintara::bench {
 double wall_seconds();
 // CPU seconds spent by this process so far (user and system).
 double cpu_seconds();
+// CPU seconds spent by the calling thread only (the window's, without its workers').
+double thread_cpu_seconds();
 
 double median(std::vector<double> samples);
 
@@ -21,6 +23,9 @@ std::vector<double> median_walls(int runs, const std::vector<std::function<void(
 
 // The same for a single job.
 double median_wall(int runs, const std::function<void()>& work);
+
+// A "kB" field of /proc/self/status ("VmRSS:", "VmHWM:", "RssAnon:"), or -1 when missing.
+long status_kb(const char* field);
 
 // Prints the machine's load average, which inflates every wall time when above its core count.
 void print_load();

@@ -39,12 +39,6 @@ constexpr int kIdleFrames = 200;
 // second; more often here gives more samples, each of which takes whatever verdicts came.
 constexpr auto kFrameGap = std::chrono::milliseconds(10);
 
-double thread_cpu_seconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 double resident_mb() {
     std::ifstream statm("/proc/self/statm");
     long pages = 0;
@@ -125,9 +119,9 @@ int main(int argc, char** argv) {
     const double cpu_start = bench::cpu_seconds();
     while (app.comparison.summary().running()) {
         std::this_thread::sleep_for(kFrameGap);
-        const double start = thread_cpu_seconds();
+        const double start = zintara::bench::thread_cpu_seconds();
         ui.frame(quiet);
-        comparing_us.push_back((thread_cpu_seconds() - start) * 1e6);
+        comparing_us.push_back((zintara::bench::thread_cpu_seconds() - start) * 1e6);
         peak_mb = std::max(peak_mb, resident_mb());
     }
     const double comparing_wall = bench::wall_seconds() - wall_start;
@@ -143,16 +137,17 @@ int main(int argc, char** argv) {
 
     std::vector<double> idle_us;
     for (int i = 0; i < kIdleFrames; ++i) {
-        const double start = thread_cpu_seconds();
+        const double start = zintara::bench::thread_cpu_seconds();
         ui.frame(quiet);
-        idle_us.push_back((thread_cpu_seconds() - start) * 1e6);
+        idle_us.push_back((zintara::bench::thread_cpu_seconds() - start) * 1e6);
     }
     // The search row asks for the summary every frame: it must not cost more for a longer list.
     constexpr int kSummaryCalls = 100'000;
     size_t sink = 0;
-    const double summary_start = thread_cpu_seconds();
+    const double summary_start = zintara::bench::thread_cpu_seconds();
     for (int i = 0; i < kSummaryCalls; ++i) sink += app.comparison.summary().judged();
-    const double summary_ns = (thread_cpu_seconds() - summary_start) * 1e9 / kSummaryCalls;
+    const double summary_ns =
+        (zintara::bench::thread_cpu_seconds() - summary_start) * 1e9 / kSummaryCalls;
     if (sink != static_cast<size_t>(kSummaryCalls) * static_cast<size_t>(pairs)) fail("summary");
 
     std::vector<double> sorted = comparing_us;
