@@ -76,6 +76,17 @@ class PreviewWorkTest : public testing::PreviewFixture {
         ADD_FAILURE() << "the preview kept starting work";
     }
     void wait_idle() { ASSERT_TRUE(room.wait_until_idle(std::chrono::seconds(10))); }
+    // Rests on `name` until both files were looked at, then holds every worker in `decodes`
+    // and runs the frame that takes the looks: the decodes wait until `decodes` opens.
+    void hover_with_decodes_held(const std::string& name, Gate& decodes) {
+        Gate looks;
+        looks.hold(room, kWorkers);
+        hover(name);
+        looks.open();
+        wait_idle();  // both looks done, no decode started yet
+        decodes.hold(room, kWorkers);
+        frame();
+    }
     // The tooltip's image-like widgets of the last frame: "image" or "placeholder".
     std::vector<ImVec2> placeholder_sizes() const {
         std::vector<ImVec2> sizes;
@@ -127,14 +138,8 @@ TEST_F(PreviewWorkTest, ALongDecodeAsksForNoFramesUntilItEnds) {
     testing::write_ppm(a / "p.ppm", 40, 30, 200, 0, 0);
     testing::write_ppm(b / "p.ppm", 40, 30, 0, 0, 200);
     search();
-    Gate looks;
-    looks.hold(room, kWorkers);
-    hover("p.ppm");
-    looks.open();
-    wait_idle();  // both looks done, no decode started yet
     Gate decodes_held;
-    decodes_held.hold(room, kWorkers);
-    frame();
+    hover_with_decodes_held("p.ppm", decodes_held);
     ASSERT_EQ(ui.tooltip_pictures(), (Texts{"placeholder", "|", "placeholder"}));
     // Past the time for the next look: none can start while the decodes run, and their end
     // wakes the window, so it must not be asked to draw at once, frame after frame.
@@ -183,14 +188,8 @@ TEST_F(PreviewWorkTest, AFileReplacedWhileDecodedShowsItsNewState) {
     testing::write_ppm(a / "p.ppm", 40, 30, 200, 0, 0);
     testing::write_ppm(b / "p.ppm", 40, 30, 0, 0, 200);
     search();
-    Gate looks;
-    looks.hold(room, kWorkers);
-    hover("p.ppm");
-    looks.open();
-    wait_idle();
     Gate decodes_held;
-    decodes_held.hold(room, kWorkers);
-    frame();  // the looks delivered; the decodes wait
+    hover_with_decodes_held("p.ppm", decodes_held);
     const std::filesystem::path fresh = a / "fresh.tmp";
     testing::write_ppm(fresh, 40, 30, 0, 200, 0);
     std::filesystem::rename(fresh, a / "p.ppm");
