@@ -148,26 +148,25 @@ Reading read_both(int fd_a, int fd_b, int64_t size, CompareBuffers& buffers,
     return {ReadOutcome::Same, {}};
 }
 
-Judgement not_compared(std::string reason) {
-    Judgement judgement;
-    judgement.reason = std::move(reason);
-    return judgement;
+Finding not_compared(std::string reason) {
+    Finding finding;
+    finding.reason = std::move(reason);
+    return finding;
 }
 
 // Both copies agree up to the end of the shorter one, which is the one cut short.
-Judgement cut_short(const FileState& a, const FileState& b) {
+Finding cut_short(const FileState& a, const FileState& b) {
     const bool a_shorter = a.size < b.size;
-    Judgement judgement{a_shorter ? Verdict::ACutShort : Verdict::BCutShort, {}, a, b};
-    judgement.reason = a_shorter ? cut_short_reason("A", "B", a.size, b.size)
-                                 : cut_short_reason("B", "A", b.size, a.size);
-    return judgement;
+    return Finding{{a_shorter ? Verdict::ACutShort : Verdict::BCutShort, a, b},
+                   a_shorter ? cut_short_reason("A", "B", a.size, b.size)
+                             : cut_short_reason("B", "A", b.size, a.size)};
 }
 
 }  // namespace
 
-std::optional<Judgement> compare_pair(const std::string& name, const ComparedSide& a,
-                                      const ComparedSide& b, CompareBuffers& buffers,
-                                      const CompareHooks& hooks) {
+std::optional<Finding> compare_pair(const std::string& name, const ComparedSide& a,
+                                    const ComparedSide& b, CompareBuffers& buffers,
+                                    const CompareHooks& hooks) {
     for (int attempt = 0; attempt < kCompareAttempts; ++attempt) {
         if (hooks.stop.stop_requested()) return std::nullopt;
         const Looked looked_a = look(name, a);
@@ -177,8 +176,8 @@ std::optional<Judgement> compare_pair(const std::string& name, const ComparedSid
         // Two names of one file: nothing to read, and never two copies.
         if (looked_a.status.st_dev == looked_b.status.st_dev &&
             looked_a.status.st_ino == looked_b.status.st_ino) {
-            return Judgement{
-                Verdict::SameFile, {}, file_state(looked_a.status), file_state(looked_b.status)};
+            return Finding{
+                {Verdict::SameFile, file_state(looked_a.status), file_state(looked_b.status)}, {}};
         }
         for (const auto& [side, looked] : {std::pair{&a, &looked_a}, std::pair{&b, &looked_b}}) {
             if (std::string problem = unfit(*side, looked->status); !problem.empty()) {
@@ -197,7 +196,7 @@ std::optional<Judgement> compare_pair(const std::string& name, const ComparedSid
         const FileState before_b = file_state(opened_b);
         // An empty copy against a non-empty one: nothing was copied, so nothing was cut short.
         if (before_a.size != before_b.size && (before_a.size == 0 || before_b.size == 0)) {
-            return Judgement{Verdict::Different, {}, before_a, before_b};
+            return Finding{{Verdict::Different, before_a, before_b}, {}};
         }
 
         // Copies of different sizes are read up to the end of the shorter one: a copy that
@@ -217,10 +216,10 @@ std::optional<Judgement> compare_pair(const std::string& name, const ComparedSid
             continue;
         }
         if (reading.outcome == ReadOutcome::Differ) {
-            return Judgement{Verdict::Different, {}, before_a, before_b};
+            return Finding{{Verdict::Different, before_a, before_b}, {}};
         }
         if (before_a.size == before_b.size) {
-            return Judgement{Verdict::Identical, {}, before_a, before_b};
+            return Finding{{Verdict::Identical, before_a, before_b}, {}};
         }
         return cut_short(before_a, before_b);
     }

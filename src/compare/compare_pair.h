@@ -31,9 +31,15 @@ struct ComparedSide {
 // state, the verdict no longer holds.
 struct Judgement {
     Verdict verdict = Verdict::NotCompared;
-    std::string reason;  // why not compared; empty otherwise
     FileState a;
     FileState b;
+};
+
+// A judgement with its reason in words: why the pair was not compared, how much of the other a
+// cut-short copy holds, why two pictures count as one; empty for most pairs. A list keeps the
+// judgements of all its pairs but the reasons of those few only.
+struct Finding : Judgement {
+    std::string reason;
 };
 
 // Two read buffers, reused from pair to pair by one worker. Left uninitialised: only what reads
@@ -71,8 +77,8 @@ inline constexpr int64_t kUncachedDropBytes = int64_t{32} << 20;
 // Opens both entries relative to their folders (links never followed; only regular files are
 // opened, and only while they are the entries listed) and judges them. Returns nothing when
 // `hooks.stop` was requested before a verdict was reached.
-std::optional<Judgement> compare_pair(const std::string& name, const ComparedSide& a,
-                                      const ComparedSide& b, CompareBuffers& buffers,
-                                      const CompareHooks& hooks = {});
+std::optional<Finding> compare_pair(const std::string& name, const ComparedSide& a,
+                                    const ComparedSide& b, CompareBuffers& buffers,
+                                    const CompareHooks& hooks = {});
 
 }  // namespace zintara

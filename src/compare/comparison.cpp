@@ -51,6 +51,7 @@ void Comparison::clear() {
     pairs_.clear();
     pairs_.shrink_to_fit();
     reasons_.clear();
+    reason_of_.clear();
     in_view_.clear();
     counts_ = {};
     ++changes_;
@@ -75,7 +76,7 @@ Comparison::Verdicts Comparison::judge(const ComparedFolders& folders,
     if (problem.empty() && !folder_b.is(folders.b)) problem = folder_problem("B", folder_b);
     if (!problem.empty()) {
         for (const Listed& pair : pairs) {
-            verdicts.emplace_back(pair.key, Judgement{Verdict::NotCompared, problem, {}, {}});
+            verdicts.emplace_back(pair.key, Finding{{Verdict::NotCompared, {}, {}}, problem});
         }
         return verdicts;
     }
@@ -120,11 +121,11 @@ void Comparison::not_compared(const std::vector<File>& files, PairKey key,
 void Comparison::take(const std::vector<File>& files, const Batch& batch,
                       std::optional<Verdicts> verdicts, const std::optional<std::string>& failure) {
     if (verdicts) {
-        for (auto& [key, judgement] : *verdicts) {
+        for (auto& [key, finding] : *verdicts) {
             Pair* pair = pair_of(key);
             if (pair == nullptr || pair->state != State::Reading) continue;  // removed meanwhile
             if (pair->again) continue;  // back to waiting below
-            take_verdict(files, *pair, key, std::move(judgement));
+            take_verdict(files, key, std::move(finding));
         }
     }
     for (const PairKey key : batch.members) {
@@ -132,7 +133,7 @@ void Comparison::take(const std::vector<File>& files, const Batch& batch,
         if (pair == nullptr || pair->state != State::Reading) continue;
         if (failure && !pair->again) {
             // The job itself failed (out of memory, say): say so rather than wait for ever.
-            set_state(*pair, State::Judged, Judgement{Verdict::NotCompared, *failure, {}, {}});
+            set_state(key, State::Judged, Finding{{Verdict::NotCompared, {}, {}}, *failure});
             not_compared(files, key, *failure);
             continue;
         }
@@ -266,7 +267,7 @@ void Comparison::start_picture(background::WorkRoom& room, const std::vector<Fil
     Pair& pair = pairs_[key];
     if (file == nullptr) {
         // Left the list without a word: its byte verdict stands.
-        set_state(pair, State::Judged, pair.judgement);
+        set_state(key, State::Judged, Finding{pair.judgement, {}});
         return;
     }
     const Judgement& bytes = pair.judgement;
@@ -297,31 +298,30 @@ std::optional<PairKey> Comparison::next_picture() {
     return std::nullopt;
 }
 
-void Comparison::take_verdict(const std::vector<File>& files, Pair& pair, PairKey key,
-                              Judgement judgement) {
-    if (judgement.verdict == Verdict::NotCompared) not_compared(files, key, judgement.reason);
-    if (judgement.verdict == Verdict::Different) {
+void Comparison::take_verdict(const std::vector<File>& files, PairKey key, Finding finding) {
+    if (finding.verdict == Verdict::NotCompared) not_compared(files, key, finding.reason);
+    if (finding.verdict == Verdict::Different) {
         const File* file = pair_with_key(files, key);
         if (file != nullptr && judged_as_picture(file->name)) {
-            set_state(pair, State::Picture, std::move(judgement));
+            set_state(key, State::Picture, std::move(finding));
             pictures_waiting_.push_back(key);
             return;
         }
     }
-    set_state(pair, State::Judged, std::move(judgement));
+    set_state(key, State::Judged, std::move(finding));
 }
 
 void Comparison::take_picture(PairKey key, PictureMatch match) {
     Pair* pair = pair_of(key);
     if (pair == nullptr || pair->state != State::Picture) return;  // gone or judged again
-    Judgement judgement = pair->judgement;
+    Finding finding{pair->judgement, {}};
     if (match == PictureMatch::Same) {
-        judgement.verdict = Verdict::SamePicture;
-        judgement.reason = kSamePictureReason;
+        finding.verdict = Verdict::SamePicture;
+        finding.reason = kSamePictureReason;
     } else if (match == PictureMatch::TooLarge) {
-        judgement.reason = kTooLargePictureReason;
+        finding.reason = kTooLargePictureReason;
     }
-    set_state(*pair, State::Judged, std::move(judgement));
+    set_state(key, State::Judged, std::move(finding));
 }
 
 void Comparison::compare_pictures_now(const std::vector<File>& files) {
@@ -356,6 +356,12 @@ const Judgement* Comparison::verdict(PairKey key) const {
     return pair != nullptr && pair->state == State::Judged ? &pair->judgement : nullptr;
 }
 
+std::string_view Comparison::reason(PairKey key) const {
+    if (verdict(key) == nullptr) return {};
+    const auto it = reason_of_.find(key);
+    return it != reason_of_.end() ? std::string_view(it->second) : std::string_view();
+}
+
 std::optional<double> Comparison::progress(PairKey key) const {
     for (const Batch& batch : batches_) {
         if (batch.members.size() != 1 || batch.members[0] != key) continue;
@@ -375,7 +381,7 @@ void Comparison::judge_again(PairKey key) {
         pair->again = true;
     } else if (pair->state == State::Judged || pair->state == State::Picture) {
         forget_picture_job(key);
-        set_state(*pair, State::Waiting);
+        set_state(key, State::Waiting);
         next_in_order_ = std::min(next_in_order_, key);
     }
 }
@@ -384,7 +390,7 @@ void Comparison::removed(PairKey key) {
     Pair* pair = pair_of(key);
     if (pair == nullptr) return;
     if (pair->state == State::Picture) forget_picture_job(key);
-    set_state(*pair, State::Removed);
+    set_state(key, State::Removed);
 }
 
 void Comparison::removed(const std::vector<PairKey>& keys) {
@@ -431,12 +437,18 @@ size_t& Comparison::count_of(Verdict verdict) {
     return counts_.not_compared;
 }
 
-void Comparison::set_state(Pair& pair, State state, std::optional<Judgement> judgement) {
+void Comparison::set_state(PairKey key, State state, std::optional<Finding> finding) {
+    Pair& pair = pairs_[key];
     if (pair.state == State::Judged) --count_of(pair.judgement.verdict);
     if (pair.state != State::Removed && state == State::Removed) --counts_.total;
-    // A judgement's reason may own memory: what is not judged keeps none.
     pair.state = state;
-    pair.judgement = judgement ? std::move(*judgement) : Judgement{};
+    pair.judgement = finding ? static_cast<const Judgement&>(*finding) : Judgement{};
+    // What is not judged keeps no reason.
+    if (finding && !finding->reason.empty()) {
+        reason_of_.insert_or_assign(key, std::move(finding->reason));
+    } else {
+        reason_of_.erase(key);
+    }
     ++changes_;
     if (pair.state == State::Judged) ++count_of(pair.judgement.verdict);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -88,6 +89,8 @@ class Comparison {
 
     // A listed pair's verdict; null while it waits, is read, or its pictures are compared.
     const Judgement* verdict(PairKey key) const;
+    // The judged pair's reason in words, or empty (see `Finding`).
+    std::string_view reason(PairKey key) const;
     // How far the reading of a pair has come (0..1), when it is read alone in its job.
     std::optional<double> progress(PairKey key) const;
     // The pair's files were seen in another state than its verdict was made for: judge again.
@@ -114,7 +117,8 @@ class Comparison {
   private:
     // Picture: the bytes differ (the judgement says so), the pictures are still to compare.
     enum class State : uint8_t { Waiting, Reading, Picture, Judged, Removed };
-    // One per key. The judgement means something only while judged or picture.
+    // One per key. The judgement means something only while judged or picture; its reason, if
+    // any, is kept in `reason_of_`.
     struct Pair {
         Judgement judgement;
         State state = State::Waiting;
@@ -132,7 +136,7 @@ class Comparison {
         EntryIdentity entry_a;
         EntryIdentity entry_b;
     };
-    using Verdicts = std::vector<std::pair<PairKey, Judgement>>;
+    using Verdicts = std::vector<std::pair<PairKey, Finding>>;
     struct Batch {
         std::vector<PairKey> members;
         background::Task<Verdicts> task;
@@ -161,7 +165,7 @@ class Comparison {
     std::optional<PairKey> next_picture();
     // The byte verdict `judgement` of a pair whose bytes differ: its pictures are compared next,
     // when its name says it is one.
-    void take_verdict(const std::vector<File>& files, Pair& pair, PairKey key, Judgement judgement);
+    void take_verdict(const std::vector<File>& files, PairKey key, Finding finding);
     void take_picture(PairKey key, PictureMatch match);
     // Every waiting picture compared here and now (tests, no room).
     void compare_pictures_now(const std::vector<File>& files);
@@ -172,8 +176,8 @@ class Comparison {
     void measure_rate();
     Pair* pair_of(PairKey key) { return key < pairs_.size() ? &pairs_[key] : nullptr; }
     const Pair* pair_of(PairKey key) const { return key < pairs_.size() ? &pairs_[key] : nullptr; }
-    // Moves a pair to `state`, with `judgement` when judged, keeping the summary's counts.
-    void set_state(Pair& pair, State state, std::optional<Judgement> judgement = std::nullopt);
+    // Moves a pair to `state`, with `finding` when judged, keeping the summary's counts.
+    void set_state(PairKey key, State state, std::optional<Finding> finding = std::nullopt);
     size_t& count_of(Verdict verdict);
 
     ComparisonLimits limits_;
@@ -187,6 +191,7 @@ class Comparison {
     std::vector<PairKey> pictures_waiting_;
     size_t pictures_taken_ = 0;
     std::vector<std::string> reasons_;
+    std::unordered_map<PairKey, std::string> reason_of_;  // the few pairs judged with a reason
     std::vector<PairKey> in_view_;
     ComparisonSummary counts_;  // without the rate
     uint64_t changes_ = 0;

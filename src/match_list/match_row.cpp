@@ -116,9 +116,10 @@ void verdict_cell(ui::UiContext& ui, const Comparison& verdicts, PairKey key) {
     ImGui::PushStyleColor(ImGuiCol_Text, verdict_colour(judgement));
     ui::label(ui, verdict_cell_text(judgement, verdicts.progress(key)));
     ImGui::PopStyleColor();
-    if (judgement != nullptr && !judgement->reason.empty() && ImGui::IsItemHovered()) {
+    const std::string_view reason = verdicts.reason(key);
+    if (!reason.empty() && ImGui::IsItemHovered()) {
         ImGui::BeginTooltip();
-        ui::label(ui, ui::display_text(judgement->reason));
+        ui::label(ui, ui::display_text(reason));
         ImGui::EndTooltip();
     }
 }

@@ -16,6 +16,7 @@
 
 #include "app/my_app.h"
 #include "background/work_room.h"
+#include "compare/verdict_summary.h"
 #include "support/choose_and_find.h"
 #include "support/headless_ui.h"
 #include "support/scripted_chooser.h"
@@ -215,6 +216,47 @@ TEST_F(VerdictsTest, ACopyTheHoverFindsRewrittenIsJudgedAgain) {
         ui.move_pointer(ImVec2(-100.0f, -100.0f));
         ui.frame(app);
     }
+}
+
+// Resting on a verdict says in words why it is what it is, when there is more to say; a pair
+// judged again says what its new verdict says, nothing of the old one.
+TEST_F(VerdictsTest, RestingOnAVerdictSaysWhyInWords) {
+    write_file(a / "1-cut.bin", "the start");
+    write_file(b / "1-cut.bin", "the start and the rest");
+    write_file(a / "2-pipe", "data");
+    ASSERT_EQ(mkfifo((b / "2-pipe").c_str(), 0600), 0);
+    write_file(a / "3-same.bin", "the very same bytes");
+    write_file(b / "3-same.bin", "the very same bytes");
+    search();
+    const auto reason_shown = [this](const std::string& verdict) {
+        const auto cell = ui.find(verdict);
+        if (!cell) return std::string("(no such verdict)");
+        ui.move_pointer(
+            ImVec2((cell->min.x + cell->max.x) * 0.5f, (cell->min.y + cell->max.y) * 0.5f));
+        ui.frame(app);
+        ui.frame(app);
+        std::string shown;
+        for (const std::string& text : ui.tooltip_texts()) shown += text;
+        ui.move_pointer(ImVec2(-100.0f, -100.0f));
+        ui.frame(app);
+        return shown;
+    };
+    struct Case {
+        const char* verdict;
+        std::string reason;
+    };
+    const Case cases[] = {{"A cut short", cut_short_reason("A", "B", 9, 22)},
+                          {"not compared", "B is a FIFO"},
+                          {"identical", ""}};
+    for (const Case& c : cases) EXPECT_EQ(reason_shown(c.verdict), c.reason) << c.verdict;
+
+    // The cut copy written again since the search: its new verdict gives its own reason.
+    write_file(a / "1-cut.bin", "the start and the rest");
+    app.comparison.judge_again(app.files.at(0).key);
+    ui.finish_background_work(app);
+    ui.frame(app);
+    EXPECT_FALSE(ui.find("A cut short"));
+    EXPECT_EQ(reason_shown("not compared"), "A is changed since the search");
 }
 
 }  // namespace

@@ -59,8 +59,8 @@ class ComparePairTest : public ::testing::Test {
         }
         throw std::runtime_error("not listed: " + name);
     }
-    std::optional<Judgement> judge(const std::string& name, const CompareHooks& hooks = {},
-                                   size_t chunk = CompareBuffers::kDefaultChunk) {
+    std::optional<Finding> judge(const std::string& name, const CompareHooks& hooks = {},
+                                 size_t chunk = CompareBuffers::kDefaultChunk) {
         const OpenFolder folder_a(a.str());
         const OpenFolder folder_b(b.str());
         CompareBuffers buffers(chunk);

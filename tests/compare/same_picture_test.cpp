@@ -179,7 +179,7 @@ class SamePictureTest : public ::testing::Test {
             const Judgement* judgement = comparison.verdict(pair->key);
             ASSERT_NE(judgement, nullptr) << c.name;
             EXPECT_EQ(verdict_text(judgement->verdict), verdict_text(c.expected)) << c.name;
-            EXPECT_EQ(judgement->reason, c.reason) << c.name;
+            EXPECT_EQ(comparison.reason(pair->key), c.reason) << c.name;
         }
     }
 
