@@ -35,9 +35,9 @@ void fill(MyApp& app) {
     for (int i = 0; i < kPairs; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "row_%06d.jpg", i);
-        app.files.push_back(zintara::File{name, static_cast<uint64_t>(i % 5000),
-                                          static_cast<uint64_t>(i % 7000), zintara::bench::kDateA,
-                                          zintara::bench::kDateB});
+        app.files.push_back(zintara::File{name,
+                                          zintara::bench::sized(zintara::bench::kDateA, i % 5000),
+                                          zintara::bench::sized(zintara::bench::kDateB, i % 7000)});
     }
 }
 

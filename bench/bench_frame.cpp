@@ -44,9 +44,9 @@ void fill(MyApp& app, int count) {
     app.searched = true;
     for (int i = 0; i < count; ++i) {
         const std::string name = i == widest_row(count) ? widest_name(i) : row_name(i);
-        app.files.push_back(zintara::File{name, static_cast<uint64_t>(i % 5000),
-                                          static_cast<uint64_t>(i % 7000), zintara::bench::kDateA,
-                                          zintara::bench::kDateB});
+        app.files.push_back(zintara::File{name,
+                                          zintara::bench::sized(zintara::bench::kDateA, i % 5000),
+                                          zintara::bench::sized(zintara::bench::kDateB, i % 7000)});
     }
     zintara::number_pairs(app.files);
 }

@@ -98,8 +98,8 @@ void fill(MyApp& app, const std::vector<std::string>& names) {
     app.searched = true;
     app.files.clear();
     for (const std::string& name : names) {
-        app.files.push_back(
-            zintara::File{name, 12, 34, zintara::bench::kDateA, zintara::bench::kDateB});
+        app.files.push_back(zintara::File{name, zintara::bench::sized(zintara::bench::kDateA, 12),
+                                          zintara::bench::sized(zintara::bench::kDateB, 34)});
     }
     std::sort(app.files.begin(), app.files.end(),
               [](const auto& x, const auto& y) { return x.name < y.name; });

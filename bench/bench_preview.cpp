@@ -104,7 +104,7 @@ void list_pairs(MyApp& app, const Path& a, const Path& b, const std::vector<std:
     app.path_a = app.list_path_a = a.string();
     app.path_b = app.list_path_b = b.string();
     app.searched = true;
-    for (const std::string& name : names) app.files.push_back(zintara::File{name, 1, 1});
+    for (const std::string& name : names) app.files.push_back(zintara::File{name});
     std::sort(app.files.begin(), app.files.end(),
               [](const auto& left, const auto& right) { return left.name < right.name; });
 }

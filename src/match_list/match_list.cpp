@@ -95,8 +95,8 @@ void record_table(const ui::UiContext& ui, std::vector<File>& files, const Compa
                 : std::string();
         return ui::RecordedRow{
             pair.name,
-            {shown_name(pair.name), verdict, kib_text(pair.size_a), date_text(pair.entry_a),
-             kib_text(pair.size_b), date_text(pair.entry_b)}};
+            {shown_name(pair.name), verdict, kib_text(pair.kib_a()), date_text(pair.entry_a),
+             kib_text(pair.kib_b()), date_text(pair.entry_b)}};
     };
     table.index_of = [&files](const std::string& key) -> std::optional<int> {
         const auto it = pair_named(files, key);

@@ -48,7 +48,7 @@ Removal side_line(ui::UiContext& ui, Side side, std::vector<File>& files,
     const SideHints& mine = a ? hints.a : hints.b;
     ImGui::AlignTextToFramePadding();  // labels on the same baseline as the button's caption
     ui::label(ui, a ? "A:" : "B:");
-    const std::string size = kib_text(a ? pair.size_a : pair.size_b);
+    const std::string size = kib_text(a ? pair.kib_a() : pair.kib_b());
     ImGui::SameLine();
     // Sizes end at one x, so their digits line up.
     ImGui::SetCursorPosX(row_left + layout.size_x + layout.size_width - ui::text_width(ui, size));

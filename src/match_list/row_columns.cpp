@@ -47,8 +47,8 @@ void ColumnCache::measure_step(ui::UiContext& ui, const std::vector<File>& files
         for (; next_ < end; ++next_) {
             const File& file = files[next_];
             name_.add(measure(shown_name(file.name)));
-            size_.add(measure(kib_text(file.size_a)));
-            size_.add(measure(kib_text(file.size_b)));
+            size_.add(measure(kib_text(file.kib_a())));
+            size_.add(measure(kib_text(file.kib_b())));
             date_.add(measure(date_text(file.entry_a)));
             date_.add(measure(date_text(file.entry_b)));
         }
@@ -81,8 +81,8 @@ void ColumnCache::removed(ui::UiContext& ui, const File& pair, size_t count) {
     auto measure = [&ui](std::string_view text) { return ui::text_width(ui, text); };
     // Every text is taken out of its count, so none is counted twice later.
     bool still_known = name_.remove(measure(shown_name(pair.name)));
-    still_known = size_.remove(measure(kib_text(pair.size_a))) && still_known;
-    still_known = size_.remove(measure(kib_text(pair.size_b))) && still_known;
+    still_known = size_.remove(measure(kib_text(pair.kib_a()))) && still_known;
+    still_known = size_.remove(measure(kib_text(pair.kib_b()))) && still_known;
     still_known = date_.remove(measure(date_text(pair.entry_a))) && still_known;
     still_known = date_.remove(measure(date_text(pair.entry_b))) && still_known;
     if (still_known) {

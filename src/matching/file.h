@@ -14,16 +14,23 @@ namespace zintara {
 // it however many pairs left the list since.
 using PairKey = uint32_t;
 
+// A size as the list shows it: whole KiB, rounded down.
+inline uint64_t whole_kib(int64_t bytes) {
+    return static_cast<uint64_t>(std::max<int64_t>(bytes, 0)) >> 10;
+}
+
 // One pair of same-named files, one in folder A and one in folder B.
 struct File {
-    std::string name;     // the entry's exact name bytes (not always valid UTF-8)
-    uint64_t size_a = 0;  // KiB, rounded down
-    uint64_t size_b = 0;
+    std::string name;  // the entry's exact name bytes (not always valid UTF-8)
     // Each side's entry as the search found it: deletion acts only while it is still the same.
-    // Its modification time is the date the row shows.
-    EntryIdentity entry_a{};  // braced, so records built from the first three fields stay valid
+    // Its size and modification time are what the row shows.
+    EntryIdentity entry_a{};  // braced, so records built from the name alone stay valid
     EntryIdentity entry_b{};
     PairKey key = 0;
+
+    // Each side's size as the row shows it: whole KiB, rounded down.
+    uint64_t kib_a() const { return whole_kib(entry_a.size); }
+    uint64_t kib_b() const { return whole_kib(entry_b.size); }
 
     bool operator==(const File&) const = default;
 };

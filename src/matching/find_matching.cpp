@@ -38,8 +38,6 @@ FolderIdentity identity_of_open_folder(int fd) {
     return fstat(fd, &status) == 0 ? folder_identity(status) : FolderIdentity{};
 }
 
-uint64_t whole_kib(off_t bytes) { return static_cast<uint64_t>(bytes) >> 10; }
-
 // Names between two looks at the stop request while reading their status.
 constexpr size_t kStopCheckInterval = 256;
 
@@ -103,8 +101,7 @@ std::optional<std::string> find_matching(const std::string& path_a, const std::s
         }
         // A name that became a directory since the listing is no pair either.
         if (S_ISDIR(status_a.st_mode) || S_ISDIR(status_b.st_mode)) continue;
-        found.push_back(File{name, whole_kib(status_a.st_size), whole_kib(status_b.st_size),
-                             entry_identity(status_a), entry_identity(status_b),
+        found.push_back(File{name, entry_identity(status_a), entry_identity(status_b),
                              static_cast<PairKey>(found.size())});
     }
     return finish(problem);

@@ -119,9 +119,8 @@ TEST_F(BackgroundSearchTest, ShowsProgressThenTheSameListAndCountAsAnInlineSearc
     ASSERT_EQ(app.files.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(app.files[i].name, expected[i].name);
-        EXPECT_EQ(app.files[i].size_a, expected[i].size_a);
-        EXPECT_EQ(app.files[i].size_b, expected[i].size_b);
         EXPECT_EQ(app.files[i].entry_a, expected[i].entry_a);
+        EXPECT_EQ(app.files[i].entry_b, expected[i].entry_b);
     }
     EXPECT_EQ(app.list_folders.a, expected_folders.a);
     EXPECT_EQ(app.list_path_a, a.str());

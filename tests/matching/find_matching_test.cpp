@@ -85,8 +85,8 @@ TEST_F(FindMatchingTest, SizesAreWholeKibibytesRoundedDown) {
             return file.name == std::to_string(bytes);
         });
         ASSERT_NE(it, files.end());
-        EXPECT_EQ(it->size_a, kib) << bytes << " bytes";
-        EXPECT_EQ(it->size_b, 3u);
+        EXPECT_EQ(it->kib_a(), kib) << bytes << " bytes";
+        EXPECT_EQ(it->kib_b(), 3u);
     }
 }
 
@@ -114,9 +114,9 @@ TEST_F(FindMatchingTest, SymbolicLinkPairsWithItsOwnSizeAndDate) {
     ASSERT_EQ(search(), std::nullopt);
     ASSERT_EQ(names_of(files), (std::vector<std::string>{"folder-link", "photo.png"}));
     const File& link = files[1];
-    EXPECT_EQ(link.size_a, target.string().size() >> 10);  // the link's own length, not 5000
+    EXPECT_EQ(link.kib_a(), target.string().size() >> 10);  // the link's own length, not 5000
     EXPECT_EQ(date_text(link.entry_a), "01:46:40 09/09/2001");
-    EXPECT_EQ(link.size_b, 4u);
+    EXPECT_EQ(link.kib_b(), 4u);
 }
 
 TEST_F(FindMatchingTest, NamedPipesAndNonUtf8NamesPairByExactBytes) {
@@ -167,7 +167,7 @@ TEST_F(FindMatchingTest, FolderChecksReportTheFirstSideThatFails) {
 TEST_F(FindMatchingTest, EverySearchReplacesTheListEvenWhenItFails) {
     a.write("one", 1);
     b.write("one", 1);
-    files.push_back(File{"stale", 1, 1});
+    files.push_back(File{"stale"});
     ASSERT_EQ(search(), std::nullopt);
     EXPECT_EQ(names_of(files), std::vector<std::string>{"one"});
 
@@ -191,7 +191,7 @@ TEST_F(FindMatchingTest, UnlistableFolderEndsTheSearchWithTheSystemsReason) {
     // Others may enter folder B but not list it.
     fs::permissions(b.path(), perms::owner_all | perms::others_exec);
     const int result = testing::run_unprivileged([&] {
-        std::vector<File> found{File{"stale", 0, 0}};
+        std::vector<File> found{File{"stale"}};
         const auto message = find_matching(a.str(), b.str(), found);
         return message == "Cannot list folder B: Permission denied" && found.empty() ? 0 : 1;
     });
@@ -238,7 +238,7 @@ TEST_F(FindMatchingTest, AStoppedSearchEndsSoonAndLeavesItsOutputAlone) {
     std::stop_source stop;
     stop.request_stop();
     std::atomic<uint64_t> read{0};
-    files.push_back(File{"earlier", 1, 1});
+    files.push_back(File{"earlier"});
     SearchedFolders searched;
     searched.a.device = 77;
     EXPECT_EQ(
