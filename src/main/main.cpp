@@ -1,5 +1,7 @@
 #include <malloc.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "app/my_app.h"
@@ -7,7 +9,23 @@
 #include "shell/blocked_frame.h"
 #include "shell/window_shell.h"
 
-int main() {
+namespace {
+
+// The folder chooser lists the folder it shows, and GLib (before 2.76) keeps what that took in
+// its own slices for the rest of the program: 7 MB after a folder of 100,000 files. Slices
+// taken from malloc go back to it when freed, and the trim after a search hands them back.
+// GLib reads G_SLICE as it loads, before main, so the program sets it and starts itself again,
+// once. A user's own G_SLICE stands; where the new start fails, the program runs on as it is.
+void use_malloc_for_glib_slices(char** argv) {
+    if (std::getenv("G_SLICE") != nullptr) return;
+    setenv("G_SLICE", "always-malloc", 1);
+    execv("/proc/self/exe", argv);
+}
+
+}  // namespace
+
+int main(int /*argc*/, char** argv) {
+    use_malloc_for_glib_slices(argv);
     // Blocks of 128 KiB and more are mapped on their own and handed back when freed, as glibc
     // does until its first large free: left to itself it then keeps up to 64 MiB freed in every
     // worker's arena, which a long list's search and comparison leave behind for good.

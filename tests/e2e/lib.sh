@@ -92,15 +92,16 @@ e2e_init() {
 
     # The server picks a free display itself and writes its number to the pipe's file, unless
     # E2E_DISPLAY names the one to take. 96 dpi pins the program's scale to 1, which the
-    # coordinates above assume.
+    # coordinates above assume. -noreset: a script that ends the program and starts it again
+    # must not find the server resetting (it does when its last client leaves).
     if [[ -n "${E2E_DISPLAY:-}" ]]; then
-        Xvfb ":${E2E_DISPLAY#:}" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp \
+        Xvfb ":${E2E_DISPLAY#:}" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
             >"$E2E_WORK/xvfb.log" 2>&1 &
         E2E_XVFB_PID=$!
         wait_for 10 env DISPLAY=":${E2E_DISPLAY#:}" xdotool getdisplaygeometry >/dev/null 2>&1 &&
             echo "${E2E_DISPLAY#:}" >"$E2E_WORK/display"
     else
-        Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp \
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
             3>"$E2E_WORK/display" >"$E2E_WORK/xvfb.log" 2>&1 &
         E2E_XVFB_PID=$!
     fi

@@ -12,6 +12,11 @@ e2e_init "$1" "$2"
 
 note "an unknown argument is ignored and the window opens"
 start_app --bogus foo
+# It started itself again once, with its arguments, so that GLib's slices come from malloc.
+tr '\0' '\n' </proc/"$E2E_APP_PID"/environ | grep -qx 'G_SLICE=always-malloc' ||
+    fail "G_SLICE is not set in the running program"
+tr '\0' ' ' </proc/"$E2E_APP_PID"/cmdline | grep -q -- '--bogus foo' ||
+    fail "the arguments were lost: $(tr '\0' ' ' </proc/"$E2E_APP_PID"/cmdline)"
 title=$(xdotool getwindowname "$WID")
 [[ "$title" == "Zintara!" ]] || fail "title is '$title'"
 [[ "$(window_size)" == "${WINDOW_W}x${WINDOW_H}" ]] ||
