@@ -95,17 +95,16 @@ for program in "${programs[@]}"; do
         settle
     done
 
-    # The verdict toggle, then the first pair's "Remove from A" takes the focus; each removal
-    # moves it on to the next pair.
-    xdotool key --window "$WID" Tab
-    xdotool key --window "$WID" Tab
+    # The two verdict groups' check boxes ("identical", "different"), then the first pair's
+    # "Remove from A" takes the focus; each removal moves it on to the next pair.
+    for ((i = 0; i < 3; i++)); do xdotool key --window "$WID" Tab; done
     settle
     removals=()
     for ((i = 0; i < 10; i++)); do
         removals+=("$(cpu_until_idle xdotool key --window "$WID" Return)")
     done
-    [[ $(find "$folder_a" -mindepth 1 | wc -l) == $((pairs - 10)) ]] ||
-        fail "$(find "$folder_a" -mindepth 1 | wc -l) files left in A, not $((pairs - 10))"
+    left=$(find "$folder_a" -mindepth 1 -printf . | wc -c)  # names may hold line feeds
+    [[ $left == $((pairs - 10)) ]] || fail "$left files left in A, not $((pairs - 10))"
     pages=()
     for ((i = 0; i < 30; i++)); do
         pages+=("$(cpu_until_idle xdotool key --window "$WID" Next)")
