@@ -103,8 +103,9 @@ for program in "${programs[@]}"; do
     for ((i = 0; i < 10; i++)); do
         removals+=("$(cpu_until_idle xdotool key --window "$WID" Return)")
     done
-    left=$(find "$folder_a" -mindepth 1 -printf . | wc -c)  # names may hold line feeds
-    [[ $left == $((pairs - 10)) ]] || fail "$left files left in A, not $((pairs - 10))"
+    # Builds without the verdicts' check boxes focus a "Remove from B" with the third Tab.
+    left=$(find "$folder_a" "$folder_b" -mindepth 1 -printf . | wc -c)  # names may hold line feeds
+    [[ $left == $((2 * pairs - 10)) ]] || fail "$left files left, not $((2 * pairs - 10))"
     pages=()
     for ((i = 0; i < 30; i++)); do
         pages+=("$(cpu_until_idle xdotool key --window "$WID" Next)")
