@@ -3,7 +3,8 @@
 # the real program, in a private X server, optionally with BUSY processes of another program
 # keeping the cores busy: the pointer rests on the pair's name, and the window is pinged as a
 # window manager does (every 50 ms, tests/e2e/wm_ping.py --watch) until both pictures show.
-# Prints when they showed, the CPU the program used meanwhile and the longest any ping waited.
+# Prints when they showed (read from the widget log), the CPU the program used meanwhile and the
+# longest any ping waited.
 # The pictures stay in $TMPDIR/zintara-bench-big-picture for the next run.
 # Not a test: nothing is checked against a limit.
 # Usage: big_picture_ping.sh ZINTARA [BUSY] [WATCH_SECONDS]   (0 and 30 s by default)
@@ -29,6 +30,11 @@ mkdir -p "$folder_a" "$folder_b"
 ln -s "$kept/a.png" "$folder_a/big.png"
 ln -s "$kept/b.png" "$folder_b/big.png"
 
+# Whether both pictures show is read from the widget log while the pings run: screenshots
+# taken meanwhile would hold up the X server and compete for the cores. One screenshot at the
+# end checks that they are the pair's pictures.
+export ZINTARA_WIDGET_LOG="$E2E_WORK/widgets.log"
+both_logged() { [[ "$(grep -c $'^image\t.*\t1\timage$' "$ZINTARA_WIDGET_LOG")" == 2 ]]; }
 both_shown() {
     shot "$E2E_WORK/tooltip.png" && has_colour "$E2E_WORK/tooltip.png" '#FF0000' &&
         has_colour "$E2E_WORK/tooltip.png" '#00FF00'
@@ -53,11 +59,12 @@ before=$(cpu_ns)
 started=$(date +%s.%N)
 xdotool mousemove --window "$WID" "$FIRST_NAME_X" "$FIRST_NAME_Y"
 shown=""
-if wait_for "$watch_seconds" both_shown; then
+if wait_for "$watch_seconds" both_logged; then
     shown=$(awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
 fi
 cpu_ms=$((($(cpu_ns) - before) / 1000000))
 wait "$watcher" || true
+[[ -z "$shown" ]] || both_shown || fail "the log has both pictures, the screen does not"
 stop_busy
 app_alive || fail "the program died"
 

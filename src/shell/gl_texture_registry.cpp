@@ -87,6 +87,15 @@ void GlTextureRegistry::end_frame() {
     released_.clear();
 }
 
+void sample_like_pictures(ImTextureID texture) {
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, name_of(texture));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+}
+
 void update_texture_part(ImTextureID texture, const uint32_t* pixels, int stride, int x, int y,
                          int width, int height) {
     GLint bound = 0;

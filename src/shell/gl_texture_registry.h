@@ -10,6 +10,12 @@
 
 namespace zintara::shell {
 
+// Samples a texture not registered here (the font atlas) as the registered ones are: clamped at
+// its edges, which its glyphs never reach. A software renderer then compiles one shader for text
+// and pictures alike, instead of a second one the first time a picture shows (a few hundred ms of
+// the window's thread on a busy machine).
+void sample_like_pictures(ImTextureID texture);
+
 // Replaces a `width` x `height` rectangle at `x`, `y` of an RGBA texture not registered here
 // (the font atlas) with those pixels of `pixels`, an image `stride` pixels wide.
 void update_texture_part(ImTextureID texture, const uint32_t* pixels, int stride, int x, int y,

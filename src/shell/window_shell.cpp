@@ -157,6 +157,7 @@ bool Session::load_fonts() {
         std::fprintf(stderr, "zintara: cannot upload the font atlas\n");
         return false;
     }
+    sample_like_pictures(io.Fonts->TexID);
     return true;
 }
 
@@ -175,6 +176,7 @@ Session::FontUpdate Session::update_fonts() {
             std::fprintf(stderr, "zintara: cannot upload the font atlas\n");
             return FontUpdate::Failed;
         }
+        sample_like_pictures(atlas.TexID);
         return FontUpdate::Changed;
     }
     for (const AtlasRect& rect : changed) {
