@@ -116,8 +116,10 @@ void verdict_cell(ui::UiContext& ui, const Comparison& verdicts, PairKey key) {
     ImGui::PushStyleColor(ImGuiCol_Text, verdict_colour(judgement));
     ui::label(ui, verdict_cell_text(judgement, verdicts.progress(key)));
     ImGui::PopStyleColor();
+    if (!ImGui::IsItemHovered()) return;
+    // Only the verdict under the pointer looks up its reason.
     const std::string_view reason = verdicts.reason(key);
-    if (!reason.empty() && ImGui::IsItemHovered()) {
+    if (!reason.empty()) {
         ImGui::BeginTooltip();
         ui::label(ui, ui::display_text(reason));
         ImGui::EndTooltip();
