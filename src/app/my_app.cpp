@@ -25,11 +25,14 @@ void MyApp::update(ui::UiContext& context, shell::Frame& frame) {
     ImGui::SetNextWindowPos(viewport->WorkPos);
     ImGui::SetNextWindowSize(viewport->WorkSize);
     // It scrolls only when the window is too small for its controls: the list alone takes
-    // what room is left, so every button stays within reach at any size.
+    // what room is left, so every button stays within reach at any size. It paints no
+    // background of its own: each frame starts cleared to the window's colour, and a quad over
+    // the whole window would cost a software renderer as much as everything else it draws.
     constexpr ImGuiWindowFlags kCentralPanel =
         ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
         ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoMove |
-        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
+        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+        ImGuiWindowFlags_NoBackground;
     if (context.focus != nullptr) context.focus->begin_frame();
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);

@@ -91,7 +91,7 @@ class Session {
     void draw_frame();
     InputFeed& input() { return input_; }
     // The next frames are painted even when they show nothing new: the window system lost
-    // what the window showed (exposed, resized, shown again) or the glyphs changed.
+    // what the window showed (exposed, resized, shown again).
     void repaint() { repaints_due_ = kRepaintFrames; }
     // How many frames must still be painted whatever they show.
     int repaints_due() const { return repaints_due_; }
@@ -121,6 +121,9 @@ class Session {
     int repaints_due_ = kRepaintFrames;  // the first frames of a start, too
     bool presented_ = false;
     uint64_t painted_ = 0;  // the fingerprint of what the window shows
+    // Counts the atlas's changes: its texture keeps its GL name when glyphs are added to it,
+    // so the fingerprint knows its content by this.
+    uint64_t atlas_version_ = 0;
     int redraw_after_ms_ = -1;
     std::optional<WidgetLog> widget_log_ = WidgetLog::from_environment();  // tests only
     // Declared late: closing it (stopping every job) comes first when the window goes.
@@ -158,6 +161,7 @@ bool Session::load_fonts() {
         return false;
     }
     sample_like_pictures(io.Fonts->TexID);
+    ++atlas_version_;
     return true;
 }
 
@@ -177,13 +181,16 @@ Session::FontUpdate Session::update_fonts() {
             return FontUpdate::Failed;
         }
         sample_like_pictures(atlas.TexID);
+        ++atlas_version_;
         return FontUpdate::Changed;
     }
     for (const AtlasRect& rect : changed) {
         update_texture_part(atlas.TexID, reinterpret_cast<const uint32_t*>(atlas.TexPixelsRGBA32),
                             atlas.TexWidth, rect.x, rect.y, rect.width, rect.height);
     }
-    return changed.empty() ? FontUpdate::Unchanged : FontUpdate::Changed;
+    if (changed.empty()) return FontUpdate::Unchanged;
+    ++atlas_version_;
+    return FontUpdate::Changed;
 }
 
 // SDL reports window-system units; the toolkit works in points.
@@ -236,7 +243,9 @@ void Session::draw_frame() {
     const uint64_t picture = frame_fingerprint(
         *ImGui::GetDrawData(),
         ImVec2(static_cast<float>(drawable_width), static_cast<float>(drawable_height)),
-        [&](ImTextureID id) { return textures_.content_of(id); });
+        [&](ImTextureID id) {
+            return id == ImGui::GetIO().Fonts->TexID ? atlas_version_ : textures_.content_of(id);
+        });
     if (repaints_due_ == 0 && picture == painted_) {
         textures_.end_frame();
         return;
@@ -334,7 +343,9 @@ int run_loop(Session& session, SDL_Window* window, Uint32 accessibility_event) {
             case Session::FontUpdate::Unchanged:
                 break;
             case Session::FontUpdate::Changed:
-                session.repaint();  // show the new glyphs
+                // The new glyphs are painted, and whatever their sizes move settles; a frame
+                // that shows nothing new is still skipped.
+                frames_due = std::max(frames_due, kSettleFrames);
                 break;
             case Session::FontUpdate::Failed:
                 return 1;
