@@ -1,8 +1,10 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "app/my_app.h"
 #include "folder_dialog/folder_dialog.h"
@@ -16,9 +18,19 @@ namespace {
 // taken from malloc go back to it when freed, and the trim after a search hands them back.
 // GLib reads G_SLICE as it loads, before main, so the program sets it and starts itself again,
 // once. A user's own G_SLICE stands; where the new start fails, the program runs on as it is.
+// It starts from its file's own path where it can, so that the process keeps its name (a
+// start through /proc/self/exe would be called "exe" in ps, top and pkill).
 void use_malloc_for_glib_slices(char** argv) {
     if (std::getenv("G_SLICE") != nullptr) return;
     setenv("G_SLICE", "always-malloc", 1);
+    std::array<char, 4096> path{};
+    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+    const std::string_view own(path.data(), length > 0 ? static_cast<size_t>(length) : 0);
+    // A file replaced since the start is named with " (deleted)" after its old path.
+    if (!own.empty() && static_cast<size_t>(length) < path.size() - 1 &&
+        !own.ends_with(" (deleted)")) {
+        execv(path.data(), argv);
+    }
     execv("/proc/self/exe", argv);
 }
 

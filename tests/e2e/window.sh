@@ -17,6 +17,9 @@ tr '\0' '\n' </proc/"$E2E_APP_PID"/environ | grep -qx 'G_SLICE=always-malloc' ||
     fail "G_SLICE is not set in the running program"
 tr '\0' ' ' </proc/"$E2E_APP_PID"/cmdline | grep -q -- '--bogus foo' ||
     fail "the arguments were lost: $(tr '\0' ' ' </proc/"$E2E_APP_PID"/cmdline)"
+# ... and kept its name, which ps, top and pkill show.
+name=$(cat /proc/"$E2E_APP_PID"/comm)
+[[ "$name" == "$(basename "$ZINTARA" | cut -c1-15)" ]] || fail "the process is called '$name'"
 title=$(xdotool getwindowname "$WID")
 [[ "$title" == "Zintara!" ]] || fail "title is '$title'"
 [[ "$(window_size)" == "${WINDOW_W}x${WINDOW_H}" ]] ||
