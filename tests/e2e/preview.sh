@@ -31,11 +31,13 @@ has_colour "$E2E_WORK/list.png" '#FF0000' && fail "red on screen before hovering
 
 note "hovering the first name shows the tooltip"
 xdotool mousemove --window "$WID" "$FIRST_NAME_X" "$FIRST_NAME_Y"
-shot_has_red() {
+# Each side is decoded on its own and shows when ready: the shot waits for both.
+shot_has_both() {
     shot "$ARTIFACTS/preview-tooltip.png" &&
-        has_colour "$ARTIFACTS/preview-tooltip.png" '#FF0000'
+        has_colour "$ARTIFACTS/preview-tooltip.png" '#FF0000' &&
+        has_colour "$ARTIFACTS/preview-tooltip.png" '#00FF00'
 }
-wait_for 10 shot_has_red || fail "no picture in a tooltip after hovering the name"
+wait_for 10 shot_has_both || fail "not both pictures in a tooltip after hovering the name"
 shot="$ARTIFACTS/preview-tooltip.png"
 
 read -r red_w _ red_x red_y <<<"$(box_of "$shot" '#FF0000')"

@@ -23,6 +23,8 @@ box_of() {
 }
 has_colour() { [[ "$(box_of "$1" "$2")" != "0 0 "* ]]; }
 
+# The widget log tells when a painted frame first shows the placeholder.
+export ZINTARA_WIDGET_LOG="$E2E_WORK/widgets.log"
 start_app
 choose_both_and_search "$folder_a" "$folder_b"
 enlarge_window
@@ -38,7 +40,20 @@ window_thread_cpu() { awk '{print $14 + $15}' "/proc/$E2E_APP_PID/task/$E2E_APP_
 cpu_before=$(window_thread_cpu)
 hovered_at=$(date +%s%N)
 xdotool mousemove --window "$WID" "$FIRST_NAME_X" "$FIRST_NAME_Y"
-sleep 0.3
+# Shot as soon as a painted frame has the placeholder at the pictures' size (400 x 400, known
+# from the header): the pictures take hundreds of ms more. A window that showed them at once
+# would never paint one.
+placeholder_painted() {
+    awk -F '\t' '$1 == "image" && $6 == "1" && $7 == "placeholder" &&
+        $4 - $2 == 400 && $5 - $3 == 400 { found = 1 } END { exit !found }' \
+        "$ZINTARA_WIDGET_LOG" 2>/dev/null
+}
+for ((i = 0; i < 1000; i++)); do
+    placeholder_painted && break
+    sleep 0.01
+done
+placeholder_painted || fail "no placeholder was painted within 10 s of hovering"
+note "the placeholder painted $((($(date +%s%N) - hovered_at) / 1000000)) ms after hovering"
 early="$ARTIFACTS/preview-placeholder.png"
 shot "$early"
 both_pictures() {
