@@ -105,6 +105,8 @@ class Session {
 
   private:
     float current_scale() const;
+    // Makes the atlas's texture anew from its pixels; false (with a message) when that fails.
+    bool upload_atlas();
     void convert_to_points(const WindowMetrics& metrics);
 
     GlWindow& window_;
@@ -148,7 +150,11 @@ bool Session::load_fonts() {
     }
     fonts_ = std::move(built.value());
     io.FontGlobalScale = 1.0f / scale;
-    // The renderer's first set-up uploads the atlas with its shaders; later builds replace it.
+    return upload_atlas();
+}
+
+bool Session::upload_atlas() {
+    // The renderer's first set-up uploads the atlas with its shaders; later uploads replace it.
     bool uploaded = false;
     if (device_ready_) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
@@ -160,7 +166,7 @@ bool Session::load_fonts() {
         std::fprintf(stderr, "zintara: cannot upload the font atlas\n");
         return false;
     }
-    sample_like_pictures(io.Fonts->TexID);
+    sample_like_pictures(ImGui::GetIO().Fonts->TexID);
     ++atlas_version_;
     return true;
 }
@@ -175,14 +181,7 @@ Session::FontUpdate Session::update_fonts() {
     const std::vector<AtlasRect> changed = glyph_cache_.update(glyphs_, atlas);
     if (atlas.TexHeight != height) {
         // The cache grew: the texture is made again at the atlas's new size.
-        ImGui_ImplOpenGL3_DestroyFontsTexture();
-        if (!ImGui_ImplOpenGL3_CreateFontsTexture()) {
-            std::fprintf(stderr, "zintara: cannot upload the font atlas\n");
-            return FontUpdate::Failed;
-        }
-        sample_like_pictures(atlas.TexID);
-        ++atlas_version_;
-        return FontUpdate::Changed;
+        return upload_atlas() ? FontUpdate::Changed : FontUpdate::Failed;
     }
     for (const AtlasRect& rect : changed) {
         update_texture_part(atlas.TexID, reinterpret_cast<const uint32_t*>(atlas.TexPixelsRGBA32),
