@@ -25,12 +25,9 @@ void use_malloc_for_glib_slices(char** argv) {
     setenv("G_SLICE", "always-malloc", 1);
     std::array<char, 4096> path{};
     const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
-    const std::string_view own(path.data(), length > 0 ? static_cast<size_t>(length) : 0);
-    // A file replaced since the start is named with " (deleted)" after its old path.
-    if (!own.empty() && static_cast<size_t>(length) < path.size() - 1 &&
-        !own.ends_with(" (deleted)")) {
-        execv(path.data(), argv);
-    }
+    // A path cut short cannot be run; a file replaced since the start is named "... (deleted)".
+    const bool whole = length > 0 && length < static_cast<ssize_t>(path.size() - 1);
+    if (whole && !std::string_view(path.data()).ends_with(" (deleted)")) execv(path.data(), argv);
     execv("/proc/self/exe", argv);
 }
 
