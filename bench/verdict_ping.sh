@@ -6,9 +6,12 @@
 # window is pinged every 50 ms (as a desktop does to tell whether a window is frozen) from the
 # click on "Find matching files" until every verdict is in. Prints the worst answer time, the
 # time and CPU the verdicts took, and the verdicts' counts from the check boxes above the list.
+# With BUSY, that many busy processes of another program run beside it from the click on; a
+# plain C compare of the same pairs (bench/plain_pair_compare.c, nice 0) then runs under the
+# same load, with the files in the page cache as they were for the program, as the yardstick.
 # Not a test: nothing is checked against a limit.
-# Usage: verdict_ping.sh ZINTARA [PAIRS] [PHOTO_PAIRS] [PHOTO_SIZE]
-#        (1000 pairs of 1-1.8 MB, 20 photo pairs of 6000x4000 by default)
+# Usage: verdict_ping.sh ZINTARA [PAIRS] [PHOTO_PAIRS] [PHOTO_SIZE] [BUSY]
+#        (1000 pairs of 1-1.8 MB, 20 photo pairs of 6000x4000 and no busy process by default)
 # shellcheck source=../tests/e2e/lib.sh
 source "$(dirname "$0")/../tests/e2e/lib.sh"
 # shellcheck source=app_cpu.sh
@@ -17,6 +20,10 @@ e2e_init "$1" "${TMPDIR:-/tmp}/zintara-bench-artifacts"
 pairs=${2:-1000}
 photos=${3:-20}
 photo_size=${4:-6000x4000}
+busy=${5:-0}
+trap busy_cleanup EXIT
+cc -O2 -o "$E2E_WORK/plain_pair_compare" "$(dirname "$0")/plain_pair_compare.c" ||
+    fail "could not build the plain C compare"
 
 folder_a="$E2E_WORK/A"
 folder_b="$E2E_WORK/B"
@@ -68,6 +75,7 @@ python3 "$(dirname "$0")/../tests/e2e/wm_ping.py" --watch "$WID" "$watch_seconds
     >"$E2E_WORK/pings.txt" &
 watcher=$!
 sleep 0.5
+start_busy "$busy"
 before=$(cpu_ns)
 started=$(date +%s.%N)
 xdotool click 1
@@ -83,7 +91,17 @@ verdict_cpu=$((($(cpu_ns) - before) / 1000000))
 kill -USR1 "$watcher" 2>/dev/null || true
 wait "$watcher" || true
 app_alive || fail "the program died"
+# The yardstick, under the same load: wall and CPU seconds of the plain compare.
+plain_started=$(date +%s.%N)
+plain_result=$(bash -c 'TIMEFORMAT="%U %S"; time "$0" "$1" "$2"' \
+    "$E2E_WORK/plain_pair_compare" "$folder_a" "$folder_b" 2>&1)
+plain_ended=$(date +%s.%N)
+stop_busy
+echo "$busy busy processes beside it; load average before the end: $(cut -d ' ' -f 1-3 /proc/loadavg)"
 echo "verdicts of $pairs pairs and $photos photo pairs: $(awk -v a="$started" -v b="$ended" \
     'BEGIN { printf "%.1f", b - a }') s, $verdict_cpu ms CPU"
+echo "plain C compare of the same pairs at nice 0: $(awk -v a="$plain_started" -v b="$plain_ended" \
+    'BEGIN { printf "%.2f", b - a }') s, $(tail -n 1 <<<"$plain_result" |
+    awk '{ printf "%.0f", ($1 + $2) * 1000 }') ms CPU ($(head -n 1 <<<"$plain_result"))"
 echo "check boxes: $(toggles)"
 echo "window manager pings while judging: $(cat "$E2E_WORK/pings.txt")"

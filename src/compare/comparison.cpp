@@ -254,8 +254,6 @@ void Comparison::start_batch(background::WorkRoom& room, const std::vector<File>
         background::Priority::Normal,
         [folders = folders_, pairs = listed(files, members), gate = room.visible_work_gate()](
             std::stop_token stop, background::Progress& progress) {
-            // Nobody waits on these reads: they take only what the machine leaves over.
-            background::run_rest_of_job_when_idle();
             return judge(folders, pairs, gate, std::move(stop), progress);
         });
     batches_.push_back(Batch{std::move(members), std::move(task)});
@@ -276,7 +274,6 @@ void Comparison::start_picture(background::WorkRoom& room, const std::vector<Fil
         [path_a = folders_.path_a + "/" + file->name, a = bytes.a,
          path_b = folders_.path_b + "/" + file->name, b = bytes.b, gate = room.visible_work_gate(),
          cap = limits_.picture_memory_cap](std::stop_token stop, background::Progress&) {
-            background::run_rest_of_job_when_idle();
             // Each decode waits while the preview the user looks at decodes.
             return compare_pictures(
                 path_a, a, path_b, b, stop, [&gate, &stop] { gate(stop); }, cap);

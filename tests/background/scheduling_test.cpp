@@ -1,10 +1,13 @@
-// The workers' scheduling as the kernel reports it in /proc: Normal and Ahead jobs below the
-// window's thread, Visible jobs at its priority, the comparison's reads only when the machine is
-// idle, and each job at its own again whatever the one before it did, with or without the
-// privilege to raise a thread's priority.
+// The workers' scheduling as the kernel reports it: Normal, Ahead and Spare jobs below the
+// window's thread (nice 10, lowest best-effort I/O priority, never SCHED_IDLE), Visible jobs at
+// its priority, and each job at its own again whatever the one before it did, with or without
+// the privilege to raise a thread's priority.
 
 #include <gtest/gtest.h>
+#include <linux/ioprio.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,8 +27,15 @@ using namespace std::chrono_literals;
 struct Seen {
     int nice = -100;
     int policy = -1;
+    int io_priority = -1;
     pid_t thread = 0;
 };
+
+int own_io_priority() {
+    return static_cast<int>(syscall(SYS_ioprio_get, IOPRIO_WHO_PROCESS, gettid()));
+}
+
+const int kBackgroundIo = IOPRIO_PRIO_VALUE(IOPRIO_CLASS_BE, 7);
 
 // The calling thread's nice value and policy, fields 19 and 41 of its stat file.
 Seen read_own_stat() {
@@ -38,14 +48,15 @@ Seen read_own_stat() {
     std::vector<std::string> after_name;  // from field 3 on
     for (std::string field; fields >> field;) after_name.push_back(field);
     if (after_name.size() < 39) return Seen{};
-    return Seen{std::stoi(after_name[19 - 3]), std::stoi(after_name[41 - 3]), tid};
+    return Seen{std::stoi(after_name[19 - 3]), std::stoi(after_name[41 - 3]), own_io_priority(),
+                tid};
 }
 
 struct Step {
     Priority priority;
-    bool idle_reads;  // the job asks for SCHED_IDLE first, as the comparison does
+    bool lowers_itself;  // after looking, the job drops to nice 19 and the idle I/O class
     int nice;
-    int policy;
+    int io_priority;  // -1: the test thread's own
 };
 
 // Runs the steps one after another on one worker; what each job saw.
@@ -54,9 +65,14 @@ std::vector<Seen> run_steps(const std::vector<Step>& steps) {
     std::vector<Seen> seen;
     for (const Step& step : steps) {
         Task<Seen> task =
-            room.run<Seen>(step.priority, [idle = step.idle_reads](std::stop_token, Progress&) {
-                if (idle) run_rest_of_job_when_idle();
-                return read_own_stat();
+            room.run<Seen>(step.priority, [lower = step.lowers_itself](std::stop_token, Progress&) {
+                const Seen own = read_own_stat();
+                if (lower) {
+                    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+                    syscall(SYS_ioprio_set, IOPRIO_WHO_PROCESS, gettid(),
+                            IOPRIO_PRIO_VALUE(IOPRIO_CLASS_IDLE, 0));
+                }
+                return own;
             });
         room.wait_until_idle(5s);
         room.collect();
@@ -66,37 +82,44 @@ std::vector<Seen> run_steps(const std::vector<Step>& steps) {
 }
 
 const std::vector<Step> kSteps = {
-    {Priority::Normal, false, kBackgroundNice, SCHED_OTHER},
-    {Priority::Visible, false, 0, SCHED_OTHER},
-    {Priority::Ahead, false, kBackgroundNice, SCHED_OTHER},
-    {Priority::Normal, true, kBackgroundNice, SCHED_IDLE},
-    {Priority::Visible, false, 0, SCHED_OTHER},
-    {Priority::Visible, true, 0, SCHED_IDLE},
-    {Priority::Ahead, false, kBackgroundNice, SCHED_OTHER},
+    {Priority::Normal, false, kBackgroundNice, kBackgroundIo},
+    {Priority::Visible, false, 0, -1},
+    {Priority::Ahead, false, kBackgroundNice, kBackgroundIo},
+    {Priority::Spare, true, kBackgroundNice, kBackgroundIo},
+    {Priority::Visible, true, 0, -1},
+    {Priority::Normal, false, kBackgroundNice, kBackgroundIo},
+    {Priority::Visible, false, 0, -1},
 };
 
 // How the steps went, "" when each job saw what it should.
 std::string check_steps() {
+    const int own_io = own_io_priority();
     const std::vector<Seen> seen = run_steps(kSteps);
     std::ostringstream wrong;
     for (size_t i = 0; i < kSteps.size(); ++i) {
-        if (seen[i].nice != kSteps[i].nice || seen[i].policy != kSteps[i].policy) {
+        const int io = kSteps[i].io_priority == -1 ? own_io : kSteps[i].io_priority;
+        if (seen[i].nice != kSteps[i].nice || seen[i].policy != SCHED_OTHER ||
+            seen[i].io_priority != io) {
             wrong << "job " << i << ": nice " << seen[i].nice << ", policy " << seen[i].policy
-                  << "; ";
+                  << ", I/O priority " << seen[i].io_priority << "; ";
         }
     }
     return wrong.str();
 }
 
 TEST(WorkerScheduling, EachJobRunsAtItsPriorityWhateverRanBefore) {
-    if (read_own_stat().nice != 0) GTEST_SKIP() << "the test itself runs niced";
+    if (read_own_stat().nice != 0 || IOPRIO_PRIO_CLASS(own_io_priority()) == IOPRIO_CLASS_IDLE) {
+        GTEST_SKIP() << "the test itself runs niced";
+    }
     EXPECT_EQ(check_steps(), "");
     EXPECT_EQ(read_own_stat().nice, 0) << "the caller's thread is never lowered";
 }
 
 // Without the privilege to raise a thread's priority again, the lowered worker is replaced.
 TEST(WorkerScheduling, WithoutPrivilegeAFreshWorkerTakesTheNextJob) {
-    if (read_own_stat().nice != 0) GTEST_SKIP() << "the test itself runs niced";
+    if (read_own_stat().nice != 0 || IOPRIO_PRIO_CLASS(own_io_priority()) == IOPRIO_CLASS_IDLE) {
+        GTEST_SKIP() << "the test itself runs niced";
+    }
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
