@@ -1,5 +1,6 @@
 // Times find_matching over two large folders beside the least work any matcher must do:
-// list both folders, read every entry's own status and sort the names.
+// list both folders, read every entry's own status and sort the names. Given two folders, times
+// one search over them instead (for folders on a slow file system, see slow_folder_search.sh).
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -110,9 +111,22 @@ void bench_size(const std::filesystem::path& root, int count) {
     std::fflush(stdout);
 }
 
+// One search over folders the caller made, as the window's first search meets them.
+int search_once(const std::string& a, const std::string& b) {
+    std::vector<zintara::File> files;
+    const double wall = zintara::bench::wall_seconds();
+    const double cpu = zintara::bench::cpu_seconds();
+    const auto failure = zintara::find_matching(a, b, files);
+    std::printf("one search: %zu pairs in %.2f s, %.2f s CPU%s%s\n", files.size(),
+                zintara::bench::wall_seconds() - wall, zintara::bench::cpu_seconds() - cpu,
+                failure ? "; message: " : "", failure ? failure->c_str() : "");
+    return failure ? 1 : 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 3) return search_once(argv[1], argv[2]);
     const zintara::testing::TempFolder root("zintara-bench-matching");
     std::printf("find_matching vs. list + stat + sort of both folders (median of %d, warm)\n",
                 kRuns);

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "matching/folder_listing.h"
+#include "matching/status_reads.h"
 
 namespace zintara {
 
@@ -21,14 +22,14 @@ bool is_directory(const std::string& path) {
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// The entry's own status (a link's, not its target's); false if it cannot be read. The first
-// failure other than the entry having vanished becomes `problem`, naming the folder.
-bool read_status(int folder_fd, const std::string& name, const char* folder_label,
-                 struct stat& status, std::optional<std::string>& problem) {
-    if (fstatat(folder_fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) return true;
-    if (errno != ENOENT && !problem) {
-        problem =
-            std::string("Cannot read entries in ") + folder_label + ": " + std::strerror(errno);
+// Whether the entry's own status (a link's, not its target's) was read. The first failure other
+// than the entry having vanished becomes `problem`, naming the folder.
+bool status_read(const StatusRead& read, const char* folder_label,
+                 std::optional<std::string>& problem) {
+    if (read.error == 0) return true;
+    if (read.error != ENOENT && !problem) {
+        problem = std::string("Cannot read entries in ") + folder_label + ": " +
+                  std::strerror(read.error);
     }
     return false;
 }
@@ -38,7 +39,7 @@ FolderIdentity identity_of_open_folder(int fd) {
     return fstat(fd, &status) == 0 ? folder_identity(status) : FolderIdentity{};
 }
 
-// Names between two looks at the stop request while reading their status.
+// Names whose status is read together, between two looks at the stop request.
 constexpr size_t kStopCheckInterval = 256;
 
 }  // namespace
@@ -89,20 +90,33 @@ std::optional<std::string> find_matching(const std::string& path_a, const std::s
 
     std::optional<std::string> problem;
     found.reserve(shared.size());
-    for (size_t index = 0; index < shared.size(); ++index) {
-        // Two status reads per name: on a slow disk, the longest part of the search.
-        if (index % kStopCheckInterval == 0 && control.stop.stop_requested()) return std::nullopt;
-        const std::string& name = *shared[index];
-        struct stat status_a {};
-        struct stat status_b {};
-        if (!read_status(folder_a.fd(), name, "folder A", status_a, problem) ||
-            !read_status(folder_b.fd(), name, "folder B", status_b, problem)) {
-            continue;
+    // Two status reads per name: on a slow disk, the longest part of the search. They are read
+    // many at a time, and looked at in the names' order, so the pairs and the message are the
+    // same whichever read comes back first.
+    StatusReader reader;
+    std::vector<StatusRead> reads;
+    for (size_t first = 0; first < shared.size(); first += kStopCheckInterval) {
+        if (control.stop.stop_requested()) return std::nullopt;
+        const size_t end = std::min(shared.size(), first + kStopCheckInterval);
+        reads.clear();
+        for (size_t index = first; index < end; ++index) {
+            reads.push_back(StatusRead{folder_a.fd(), shared[index]->c_str()});
+            reads.push_back(StatusRead{folder_b.fd(), shared[index]->c_str()});
         }
-        // A name that became a directory since the listing is no pair either.
-        if (S_ISDIR(status_a.st_mode) || S_ISDIR(status_b.st_mode)) continue;
-        found.push_back(File{name, entry_identity(status_a), entry_identity(status_b),
-                             static_cast<PairKey>(found.size())});
+        reader.read(reads);
+        for (size_t index = first; index < end; ++index) {
+            const StatusRead& read_a = reads[2 * (index - first)];
+            const StatusRead& read_b = reads[2 * (index - first) + 1];
+            if (!status_read(read_a, "folder A", problem) ||
+                !status_read(read_b, "folder B", problem)) {
+                continue;
+            }
+            // A name that became a directory since the listing is no pair either.
+            if (S_ISDIR(read_a.status.st_mode) || S_ISDIR(read_b.status.st_mode)) continue;
+            found.push_back(File{*shared[index], entry_identity(read_a.status),
+                                 entry_identity(read_b.status),
+                                 static_cast<PairKey>(found.size())});
+        }
     }
     return finish(problem);
 }

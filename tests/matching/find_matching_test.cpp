@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <stop_token>
 #include <string>
@@ -213,6 +214,33 @@ TEST_F(FindMatchingTest, EntriesThatCannotBeReadAreReportedWithTheirFolder) {
                                                                                                 : 1;
     });
     EXPECT_EQ(result, 0);
+}
+
+// Status is read in batches, many at a time: across the batches' edges each pair still has
+// its own sizes, its place in the order and its key, and the names that are no pair (a folder
+// on one side, gone from the other) are left out wherever they fall.
+TEST_F(FindMatchingTest, PairsOverManyStatusBatchesKeepTheirOrderAndTheirOwnSizes) {
+    constexpr int kNames = 700;
+    std::vector<std::string> expected;
+    for (int i = 0; i < kNames; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "n%04d", i);
+        a.write(name, static_cast<size_t>(i));
+        if (i % 7 == 3) {
+            b.make_folder(name);
+        } else {
+            b.write(name, static_cast<size_t>(kNames - i));
+            expected.push_back(name);
+        }
+    }
+    EXPECT_EQ(search(), std::nullopt);
+    ASSERT_EQ(names_of(files), expected);
+    for (size_t place = 0; place < files.size(); ++place) {
+        const int i = std::stoi(files[place].name.substr(1));
+        EXPECT_EQ(files[place].entry_a.size, i) << files[place].name;
+        EXPECT_EQ(files[place].entry_b.size, kNames - i) << files[place].name;
+        EXPECT_EQ(files[place].key, place);
+    }
 }
 
 TEST_F(FindMatchingTest, CountsEveryEntryReadFromBothFolders) {
