@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # A whole run leaves HOME as it found it: the folder chooser used twice, a search, the window
-# closed. Nothing of the program, its chooser or its libraries is left behind under HOME.
+# closed. Nothing of the program, its chooser or its libraries is left behind under HOME. The
+# program runs on a session bus of the test's own, as on a desktop, so that what it finds does
+# not depend on which packages the machine has (with dbus-x11 and no bus at all, libdbus starts
+# one and writes its address under HOME).
 # Usage: home.sh ZINTARA ARTIFACTS_DIR
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -10,6 +13,7 @@ e2e_init "$1" "$2"
 export HOME="$E2E_WORK/empty-home"
 mkdir "$HOME"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
+start_session_bus
 
 folder_a="$E2E_WORK/A"
 folder_b="$E2E_WORK/B"

@@ -31,6 +31,7 @@ E2E_WORK=""
 E2E_XVFB_PID=""
 E2E_APP_PID=""
 E2E_APP_STATUS=""
+E2E_BUS_PID=""
 WID=""
 
 fail() {
@@ -50,6 +51,10 @@ e2e_cleanup() {
         kill "$E2E_APP_PID" 2>/dev/null || true
         sleep 0.3
         kill -9 "$E2E_APP_PID" 2>/dev/null || true
+    fi
+    if [[ -n "$E2E_BUS_PID" ]]; then
+        kill "$E2E_BUS_PID" 2>/dev/null || true
+        wait "$E2E_BUS_PID" 2>/dev/null || true
     fi
     if [[ -n "$E2E_XVFB_PID" ]]; then
         kill "$E2E_XVFB_PID" 2>/dev/null || true
@@ -87,7 +92,11 @@ e2e_init() {
     # Without a session bus the chooser would try to save its settings through dconf.
     export GSETTINGS_BACKEND=memory
     export NO_AT_BRIDGE=1
-    unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+    # No session bus, whatever the machine has: a bus address that leads nowhere, since with
+    # none at all libdbus and GLib start a bus of their own where dbus-x11 is installed (and it
+    # writes under HOME). A test that wants one starts it with start_session_bus.
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_WORK/no-session-bus"
+    unset WAYLAND_DISPLAY
     export SDL_VIDEODRIVER=x11
 
     # The server picks a free display itself and writes its number to the pipe's file, unless
@@ -109,6 +118,19 @@ e2e_init() {
     DISPLAY=":$(head -n 1 "$E2E_WORK/display")"
     export DISPLAY
     note "X server on $DISPLAY"
+}
+
+# start_session_bus: a session bus of the test's own, as a desktop session has, with the
+# environment the test has set up so far (services it starts inherit HOME from it); ended with
+# the test.
+start_session_bus() {
+    dbus-daemon --session --nofork --address="unix:path=$XDG_RUNTIME_DIR/bus" \
+        --print-address=3 3>"$E2E_WORK/bus-address" 2>"$E2E_WORK/bus.log" &
+    E2E_BUS_PID=$!
+    wait_for 10 test -s "$E2E_WORK/bus-address" ||
+        fail "the session bus did not start: $(cat "$E2E_WORK/bus.log")"
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$E2E_WORK/bus-address")
+    export DBUS_SESSION_BUS_ADDRESS
 }
 
 # shellcheck source=../support/wait_for.sh
