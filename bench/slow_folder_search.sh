@@ -20,7 +20,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-cc -O2 -o "$work/slow_status_fs" "$here/slow_status_fs.c" $(pkg-config --cflags --libs fuse3)
+read -ra fuse_flags <<<"$(pkg-config --cflags --libs fuse3)"
+cc -O2 -o "$work/slow_status_fs" "$here/slow_status_fs.c" "${fuse_flags[@]}"
 for side in a b; do
     mkdir -p "$work/source-$side" "$work/slow-$side"
     (cd "$work/source-$side" && seq -f "IMG_%06g.jpg" 1 "$pairs" | xargs touch)
