@@ -14,6 +14,15 @@ AtkObject* g_root = nullptr;
 // Listener id -> the signal and hook it added.
 std::map<guint, std::pair<guint, gulong>>* g_listeners = nullptr;
 guint g_next_listener = 1;
+struct KeyListener {
+    AtkKeySnoopFunc listener;
+    gpointer data;
+};
+// Listener id -> the key listener; ids from the same counter as above.
+std::map<guint, KeyListener>* g_key_listeners = nullptr;
+
+// Another toolkit's root, once one started in the process (GTK, for the folder chooser).
+AtkObject* g_other_root = nullptr;
 
 AtkObject* get_root() { return g_root; }
 const gchar* toolkit_name() { return "Zintara"; }
@@ -55,11 +64,103 @@ void remove_global_event_listener(guint id) {
     g_listeners->erase(it);
 }
 
+bool consumed(AtkKeyEventStruct& event) {
+    if (g_key_listeners == nullptr || g_key_listeners->empty()) return false;
+    // A listener may remove itself while called: go through a copy.
+    const std::map<guint, KeyListener> listeners = *g_key_listeners;
+    for (const auto& [id, listener] : listeners) {
+        if (listener.listener(&event, listener.data) != FALSE) return true;
+    }
+    return false;
+}
+
+// The other toolkit's windows get their keys through its own listeners: passed on to ours.
+gint forward_key(AtkKeyEventStruct* event, gpointer) { return consumed(*event) ? TRUE : FALSE; }
+
+guint add_key_event_listener(AtkKeySnoopFunc listener, gpointer data) {
+    const guint id = g_next_listener++;
+    (*g_key_listeners)[id] = KeyListener{listener, data};
+    return id;
+}
+
+void remove_key_event_listener(guint id) { g_key_listeners->erase(id); }
+
+}  // namespace
+
+bool key_consumed_by_listeners(const KeyEvent& key) {
+    if (g_key_listeners == nullptr || g_key_listeners->empty()) return false;
+    std::string text = key.text;
+    AtkKeyEventStruct event{};
+    event.type = key.press ? ATK_KEY_EVENT_PRESS : ATK_KEY_EVENT_RELEASE;
+    event.state = key.modifiers;
+    event.keyval = key.keysym;
+    event.length = static_cast<gint>(text.size());
+    event.string = text.data();
+    event.keycode = static_cast<guint16>(key.keycode);
+    event.timestamp = key.time_ms;
+    return consumed(event);
+}
+
+AtkObject* other_toolkit_root() { return g_other_root; }
+
+namespace {
+
+void set_our_hooks() {
+    auto* util = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));
+    util->get_root = get_root;
+    util->get_toolkit_name = toolkit_name;
+    util->get_toolkit_version = toolkit_version;
+    util->add_global_event_listener = add_global_event_listener;
+    util->remove_global_event_listener = remove_global_event_listener;
+    util->add_key_event_listener = add_key_event_listener;
+    util->remove_key_event_listener = remove_key_event_listener;
+    g_type_class_unref(util);
+}
+
+// A toolkit that starts after the bridge replaces the hooks with its own and hangs its windows
+// from a root of its own, which the bridge never publishes. Its root is taken in: our hooks go
+// back, its windows become the application's children after the frame, and keys its windows
+// get reach our key listeners (the bridge's, which ask the assistive programs).
+void take_in(AtkObject* other_root) {
+    g_other_root = ATK_OBJECT(g_object_ref(other_root));
+    auto* util = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));
+    if (util->add_key_event_listener != nullptr &&
+        util->add_key_event_listener != add_key_event_listener) {
+        util->add_key_event_listener(forward_key, nullptr);
+    }
+    g_type_class_unref(util);
+    set_our_hooks();
+}
+
+// Watches every object's children-changed: the other toolkit's root reports its windows so.
+gboolean watch_other_roots(GSignalInvocationHint* hint, guint n_values, const GValue* values,
+                           gpointer) {
+    if (n_values < 3 || g_root == nullptr) return TRUE;
+    auto* source = ATK_OBJECT(g_value_get_object(&values[0]));
+    if (source == g_root || atk_object_get_role(source) != ATK_ROLE_APPLICATION) return TRUE;
+    if (g_other_root == nullptr) take_in(source);
+    if (source != g_other_root) return TRUE;
+    const guint index = g_value_get_uint(&values[1]);
+    auto* window = static_cast<AtkObject*>(g_value_get_pointer(&values[2]));
+    const char* change = hint->detail != 0 ? g_quark_to_string(hint->detail) : "";
+    // Our frame comes first among the application's children.
+    const guint ours = static_cast<guint>(atk_object_get_n_accessible_children(g_root)) -
+                       static_cast<guint>(atk_object_get_n_accessible_children(g_other_root));
+    if (g_str_equal(change, "add")) {
+        if (window != nullptr) atk_object_set_parent(window, g_root);
+        g_signal_emit_by_name(g_root, "children-changed::add", ours + index, window);
+    } else if (g_str_equal(change, "remove")) {
+        g_signal_emit_by_name(g_root, "children-changed::remove", ours + index, window);
+    }
+    return TRUE;
+}
+
 }  // namespace
 
 void install_atk_hooks(AtkObject* root) {
     g_root = root;
     if (g_listeners == nullptr) g_listeners = new std::map<guint, std::pair<guint, gulong>>();
+    if (g_key_listeners == nullptr) g_key_listeners = new std::map<guint, KeyListener>();
     // Signals are looked up by type: the interfaces' signals exist once their types are in use.
     for (const GType type :
          {ATK_TYPE_OBJECT, ATK_TYPE_COMPONENT, ATK_TYPE_ACTION, ATK_TYPE_TABLE, ATK_TYPE_WINDOW,
@@ -70,12 +171,11 @@ void install_atk_hooks(AtkObject* root) {
             g_type_class_ref(type);
         }
     }
-    auto* util = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));
-    util->get_root = get_root;
-    util->get_toolkit_name = toolkit_name;
-    util->get_toolkit_version = toolkit_version;
-    util->add_global_event_listener = add_global_event_listener;
-    util->remove_global_event_listener = remove_global_event_listener;
+    set_our_hooks();
+    static const gulong watching =
+        g_signal_add_emission_hook(g_signal_lookup("children-changed", ATK_TYPE_OBJECT), 0,
+                                   watch_other_roots, nullptr, nullptr);
+    (void)watching;
 }
 
 }  // namespace zintara::accessibility

@@ -51,6 +51,19 @@ bool Bridge::dispatch() {
     return press_.has_value();
 }
 
+void Bridge::window_focused(bool focused) {
+    if (!active()) return;
+    tree_->window_activated(focused);
+    wakeup_->dispatch();
+}
+
+bool Bridge::key_consumed(const KeyEvent& key) {
+    if (!active()) return false;
+    const bool consumed = key_consumed_by_listeners(key);
+    wakeup_->dispatch();
+    return consumed;
+}
+
 std::optional<ui::RemotePress> Bridge::take_press() { return std::exchange(press_, std::nullopt); }
 
 }  // namespace zintara::accessibility

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "accessibility/key_event.h"
 #include "accessibility/tree.h"
 #include "ui/focus_order.h"
 #include "ui/frame_recorder.h"
@@ -36,6 +37,12 @@ class Bridge {
     bool dispatch();
     // The press to hand to the focus order in the next frame.
     std::optional<ui::RemotePress> take_press();
+    // The window got or lost the keyboard.
+    void window_focused(bool focused);
+    // Hands a key to the assistive programs before the window acts on it, as a toolkit does;
+    // true when one of them consumed it (its own command): the window then ignores the key.
+    // Waits for their answer. False at once when the bridge is off.
+    bool key_consumed(const KeyEvent& key);
 
   private:
     std::unique_ptr<AccessibleTree> tree_;

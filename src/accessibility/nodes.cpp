@@ -1,5 +1,7 @@
 #include "accessibility/nodes.h"
 
+#include "accessibility/atk_hooks.h"
+
 namespace zintara::accessibility {
 
 GType zt_node_get_type();
@@ -29,6 +31,12 @@ struct ZtWindow {
     ZtNode parent;
 };
 struct ZtWindowClass {
+    ZtNodeClass parent_class;
+};
+struct ZtApplication {
+    ZtNode parent;
+};
+struct ZtApplicationClass {
     ZtNodeClass parent_class;
 };
 
@@ -85,8 +93,7 @@ AtkStateSet* node_ref_state_set(AtkObject* object) {
     if (node.checked) atk_state_set_add_state(states, ATK_STATE_CHECKED);
     if (atk_object_get_role(object) == ATK_ROLE_TABLE)
         atk_state_set_add_state(states, ATK_STATE_MANAGES_DESCENDANTS);
-    if (atk_object_get_role(object) == ATK_ROLE_FRAME)
-        atk_state_set_add_state(states, ATK_STATE_ACTIVE);
+    if (node.active) atk_state_set_add_state(states, ATK_STATE_ACTIVE);
     return states;
 }
 
@@ -165,9 +172,16 @@ gint table_column_at(AtkTable* table, gint index) {
     return columns > 0 && index >= 0 ? index % columns : -1;
 }
 
-const gchar* column_title(gint column);
-
 const gchar* table_column_description(AtkTable*, gint column) { return column_title(column); }
+
+AtkObject* table_column_header(AtkTable* table, gint column) {
+    NodeHost* host = host_of(table);
+    if (host == nullptr) return nullptr;
+    // ATK hands this one out without a reference: the tree keeps the headers.
+    AtkObject* header = host->ref_column_header(column);
+    if (header != nullptr) g_object_unref(header);
+    return header;
+}
 
 void table_init(AtkTableIface* iface) {
     iface->get_n_rows = table_rows;
@@ -177,6 +191,7 @@ void table_init(AtkTableIface* iface) {
     iface->get_row_at_index = table_row_at;
     iface->get_column_at_index = table_column_at;
     iface->get_column_description = table_column_description;
+    iface->get_column_header = table_column_header;
 }
 
 // The table's children are its cells, row by row.
@@ -192,6 +207,19 @@ AtkObject* table_ref_child(AtkObject* object, gint index) {
 
 void window_init(AtkWindowIface*) {}
 
+// The application's own windows, then the other toolkit's.
+gint application_n_children(AtkObject* object) {
+    AtkObject* other = other_toolkit_root();
+    return node_n_children(object) +
+           (other != nullptr ? atk_object_get_n_accessible_children(other) : 0);
+}
+AtkObject* application_ref_child(AtkObject* object, gint index) {
+    const gint own = node_n_children(object);
+    if (index < own) return node_ref_child(object, index);
+    AtkObject* other = other_toolkit_root();
+    return other != nullptr ? atk_object_ref_accessible_child(other, index - own) : nullptr;
+}
+
 }  // namespace
 
 // The type definitions: GLib's macros, outside the anonymous namespace they name functions in.
@@ -203,6 +231,7 @@ G_DEFINE_TYPE_WITH_CODE(ZtTable, zt_table, zt_node_get_type(),
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_TABLE, table_init))
 G_DEFINE_TYPE_WITH_CODE(ZtWindow, zt_window, zt_node_get_type(),
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_WINDOW, window_init))
+G_DEFINE_TYPE(ZtApplication, zt_application, zt_node_get_type())
 
 static void zt_node_class_init(ZtNodeClass* klass) {
     AtkObjectClass* object = ATK_OBJECT_CLASS(klass);
@@ -223,6 +252,12 @@ static void zt_table_class_init(ZtTableClass* klass) {
 static void zt_table_init(ZtTable*) {}
 static void zt_window_class_init(ZtWindowClass*) {}
 static void zt_window_init(ZtWindow*) {}
+static void zt_application_class_init(ZtApplicationClass* klass) {
+    AtkObjectClass* object = ATK_OBJECT_CLASS(klass);
+    object->get_n_children = application_n_children;
+    object->ref_child = application_ref_child;
+}
+static void zt_application_init(ZtApplication*) {}
 
 namespace {
 
@@ -233,14 +268,14 @@ void node_finalize(GObject* object) {
     G_OBJECT_CLASS(zt_node_parent_class)->finalize(object);
 }
 
-const gchar* column_title(gint column) {
+}  // namespace
+
+const char* column_title(int column) {
     static const char* const kTitles[] = {"Name",     "Verdict", "Size A", "Date A",
                                           "Remove A", "Size B",  "Date B", "Remove B"};
-    if (column < 0 || column >= static_cast<gint>(G_N_ELEMENTS(kTitles))) return nullptr;
+    if (column < 0 || column >= static_cast<int>(G_N_ELEMENTS(kTitles))) return nullptr;
     return kTitles[column];
 }
-
-}  // namespace
 
 AtkObject* make_node(NodeType type, AtkRole role, const std::string& name) {
     GType gtype = zt_node_get_type();
@@ -255,6 +290,9 @@ AtkObject* make_node(NodeType type, AtkRole role, const std::string& name) {
             break;
         case NodeType::Window:
             gtype = zt_window_get_type();
+            break;
+        case NodeType::Application:
+            gtype = zt_application_get_type();
             break;
     }
     AtkObject* node = ATK_OBJECT(g_object_new(gtype, nullptr));

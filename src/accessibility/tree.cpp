@@ -27,6 +27,18 @@ void set_name(AtkObject* node, const std::string& name) {
     atk_object_set_name(node, name.c_str());  // the bridge sends the name change
 }
 
+void set_description(AtkObject* node, const std::string& description) {
+    const char* now = atk_object_get_description(node);
+    if (now != nullptr && description == now) return;
+    atk_object_set_description(node, description.c_str());
+}
+
+// What a row's buttons act on, for those who cannot see the row: "notes.txt, A cut short".
+std::string pair_description(const ui::RecordedRow& row) {
+    const std::string& verdict = row.texts[1];
+    return verdict.empty() ? row.texts[0] : row.texts[0] + ", " + verdict;
+}
+
 void set_state(AtkObject* node, bool& field, bool value, AtkStateType state) {
     if (field == value) return;
     field = value;
@@ -40,7 +52,7 @@ bool is_shown_text(const ui::RecordedWidget& widget) {
 }  // namespace
 
 AccessibleTree::AccessibleTree(const std::string& program, const std::string& title)
-    : application_(make_node(NodeType::Plain, ATK_ROLE_APPLICATION, program)),
+    : application_(make_node(NodeType::Application, ATK_ROLE_APPLICATION, program)),
       frame_(make_node(NodeType::Window, ATK_ROLE_FRAME, title)) {
     info_of(application_).host = this;
     info_of(frame_).host = this;
@@ -53,15 +65,28 @@ AccessibleTree::~AccessibleTree() {
     drop_table();
     drop_dialog();
     for (auto& [key, node] : nodes_) retire(node);
+    if (notice_ != nullptr) retire(notice_);
     info_of(frame_).host = nullptr;
     info_of(application_).host = nullptr;
     g_object_unref(frame_);
     g_object_unref(application_);
 }
 
-void AccessibleTree::window_shown() {
-    g_signal_emit_by_name(frame_, "create");
-    g_signal_emit_by_name(frame_, "activate");
+void AccessibleTree::window_shown() { g_signal_emit_by_name(frame_, "create"); }
+
+void AccessibleTree::window_activated(bool active) {
+    NodeInfo& facts = info_of(frame_);
+    if (facts.active == active) return;
+    if (active && !created_told_) {
+        // The bridge sends nothing before the bus's registry has answered it: the frame's
+        // creation at start-up may not have reached anyone.
+        g_signal_emit_by_name(frame_, "create");
+        created_told_ = true;
+    }
+    set_state(frame_, facts.active, active, ATK_STATE_ACTIVE);
+    g_signal_emit_by_name(frame_, active ? "activate" : "deactivate");
+    // Whatever has the keyboard in the window is told again as the window gets it.
+    if (active && focused_ != nullptr) g_signal_emit_by_name(focused_, "focus-event", TRUE);
 }
 
 void AccessibleTree::retire(AtkObject* node) {
@@ -136,6 +161,7 @@ void AccessibleTree::update(const ui::FrameRecorder& frame, const WindowPlacemen
     std::vector<AtkObject*> in_dialog;
     std::unordered_map<uint64_t, AtkObject*> seen;
     std::map<ImGuiID, uint64_t> texts_per_window;
+    std::vector<std::pair<uint64_t, std::string>> news;
     AtkObject* focused = nullptr;
     rows_in_view_.clear();
     const auto place_table = [&](size_t before) {
@@ -182,11 +208,13 @@ void AccessibleTree::update(const ui::FrameRecorder& frame, const WindowPlacemen
         AtkObject* node = node_for(key, widget);
         if (seen.count(key) != 0) continue;  // one object per identity
         seen.emplace(key, node);
+        if (!widget.news.empty()) news.emplace_back(key, widget.news);
         (widget.in_modal ? in_dialog : top).push_back(node);
         if (widget.focused) focused = node;
     }
     place_table(frame.widgets.size());
 
+    if (notice_ != nullptr) top.push_back(notice_);
     if (frame.dialog) {
         if (dialog_ == nullptr) {
             dialog_ = make_node(NodeType::Window, ATK_ROLE_DIALOG, frame.dialog->title);
@@ -231,6 +259,37 @@ void AccessibleTree::update(const ui::FrameRecorder& frame, const WindowPlacemen
         }
     }
     update_focus(focused);
+    tell_news(news);
+}
+
+void AccessibleTree::tell_news(const std::vector<std::pair<uint64_t, std::string>>& news) {
+    std::string message;
+    std::unordered_map<uint64_t, std::string> told;
+    for (const auto& [key, text] : news) {
+        const auto before = news_told_.find(key);
+        if (before == news_told_.end() || before->second != text) {
+            if (!message.empty()) message.append(". ");
+            message.append(text);
+        }
+        told.emplace(key, text);
+    }
+    news_told_ = std::move(told);
+    if (message.empty()) return;
+    if (notice_ == nullptr) {
+        // Made on the first news; a child of the frame from the next update on.
+        notice_ = make_node(NodeType::Plain, ATK_ROLE_NOTIFICATION, message);
+        NodeInfo& facts = info_of(notice_);
+        facts.host = this;
+        facts.showing = false;
+        std::vector<AtkObject*> children = info_of(frame_).children;
+        children.push_back(notice_);
+        set_children(frame_, std::move(children));
+    }
+    // A notification is read out as it shows: it shows anew with each message.
+    NodeInfo& facts = info_of(notice_);
+    set_state(notice_, facts.showing, false, ATK_STATE_SHOWING);
+    set_name(notice_, message);
+    set_state(notice_, facts.showing, true, ATK_STATE_SHOWING);
 }
 
 void AccessibleTree::update_table(const ui::FrameRecorder& frame) {
@@ -238,8 +297,16 @@ void AccessibleTree::update_table(const ui::FrameRecorder& frame) {
     if (table_ == nullptr) {
         table_ = make_node(NodeType::Table, ATK_ROLE_TABLE, "Matching files");
         info_of(table_).host = this;
+        for (int column = 0; column < kColumns; ++column) {
+            AtkObject* header =
+                make_node(NodeType::Plain, ATK_ROLE_COLUMN_HEADER, column_title(column));
+            info_of(header).host = this;
+            atk_object_set_parent(header, table_);
+            headers_[static_cast<size_t>(column)] = header;
+        }
     }
     const int old_rows = table_record_ ? table_record_->row_count : 0;
+    const bool rearranged = table_record_ && table_record_->arrangement != table.arrangement;
     table_record_ = table;
     const Rect rect = to_pixels(table.min, table.max);
     NodeInfo& facts = info_of(table_);
@@ -247,11 +314,21 @@ void AccessibleTree::update_table(const ui::FrameRecorder& frame) {
     facts.y = rect.y;
     facts.width = rect.width;
     facts.height = rect.height;
+    if (rearranged) {
+        // Pairs hidden or shown again: every row may hold another pair now.
+        g_signal_emit_by_name(table_, "model-changed");
+        return;
+    }
     for (const int row : table.removed_rows) {
         g_signal_emit_by_name(table_, "row-deleted", row, 1);
     }
     const int expected = old_rows - static_cast<int>(table.removed_rows.size());
     if (table.row_count != expected) g_signal_emit_by_name(table_, "model-changed");
+}
+
+AtkObject* AccessibleTree::ref_column_header(int column) {
+    if (table_ == nullptr || column < 0 || column >= kColumns) return nullptr;
+    return ATK_OBJECT(g_object_ref(headers_[static_cast<size_t>(column)]));
 }
 
 int AccessibleTree::table_rows() const { return table_record_ ? table_record_->row_count : 0; }
@@ -298,7 +375,11 @@ AtkObject* AccessibleTree::ref_cell(int row, int column) {
 
 void AccessibleTree::refresh_cell(AtkObject* cell, const ui::RecordedRow& row) {
     NodeInfo& facts = info_of(cell);
-    if (!is_button_column(facts.column)) set_name(cell, cell_text(row, facts.column));
+    if (is_button_column(facts.column)) {
+        set_description(cell, pair_description(row));
+    } else {
+        set_name(cell, cell_text(row, facts.column));
+    }
     const std::optional<int> index = table_record_->index_of(row.key);
     const auto shown = index ? rows_in_view_.find(*index) : rows_in_view_.end();
     Rect rect;
@@ -353,6 +434,10 @@ void AccessibleTree::drop_table() {
     cells_.clear();
     table_record_.reset();
     if (table_ == nullptr) return;
+    for (AtkObject*& header : headers_) {
+        retire(header);
+        header = nullptr;
+    }
     retire(table_);
     table_ = nullptr;
 }
@@ -369,8 +454,8 @@ std::optional<ui::RemotePress> AccessibleTree::take_press() {
 }
 
 size_t AccessibleTree::object_count() const {
-    return 2 + nodes_.size() + cells_.size() + (table_ != nullptr ? 1 : 0) +
-           (dialog_ != nullptr ? 1 : 0);
+    return 2 + nodes_.size() + cells_.size() + (table_ != nullptr ? 1 + kColumns : 0) +
+           (notice_ != nullptr ? 1 : 0) + (dialog_ != nullptr ? 1 : 0);
 }
 
 void AccessibleTree::window_origin(int& x, int& y) const {

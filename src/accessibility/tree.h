@@ -8,6 +8,7 @@
 
 #include <atk/atk.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -45,8 +46,11 @@ class AccessibleTree : public NodeHost {
     AccessibleTree& operator=(const AccessibleTree&) = delete;
 
     AtkObject* root() const { return application_; }
-    // Announces the frame as created and active: assistive programs follow the active window.
+    // Announces the frame as created: sent again as it first gets the keyboard.
     void window_shown();
+    // The window got or lost the keyboard: the frame reports it activated or deactivated, as
+    // assistive programs follow the active window.
+    void window_activated(bool active);
     // Mirrors the frame just laid out. The table's functions are kept to answer requests
     // until the next frame.
     void update(const ui::FrameRecorder& frame, const WindowPlacement& placement);
@@ -61,6 +65,7 @@ class AccessibleTree : public NodeHost {
     int table_rows() const override;
     int table_columns() const override { return kColumns; }
     AtkObject* ref_cell(int row, int column) override;
+    AtkObject* ref_column_header(int column) override;
     int row_of_cell(AtkObject* cell) const override;
 
   private:
@@ -83,6 +88,8 @@ class AccessibleTree : public NodeHost {
     void update_cells();
     void refresh_cell(AtkObject* cell, const ui::RecordedRow& row);
     void update_focus(AtkObject* focused);
+    // Reads out this frame's news that was not there or said otherwise in the last frame.
+    void tell_news(const std::vector<std::pair<uint64_t, std::string>>& news);
     void drop_table();
     void drop_dialog();
     static void retire(AtkObject* node);
@@ -91,6 +98,7 @@ class AccessibleTree : public NodeHost {
     AtkObject* frame_ = nullptr;
     AtkObject* table_ = nullptr;
     AtkObject* dialog_ = nullptr;
+    std::array<AtkObject*, kColumns> headers_{};      // made with the table
     std::unordered_map<uint64_t, AtkObject*> nodes_;  // buttons and texts outside the list
     std::map<CellKey, Cell> cells_;
     std::optional<ui::RecordedTable> table_record_;
@@ -104,6 +112,10 @@ class AccessibleTree : public NodeHost {
     };
     std::map<int, RowRects> rows_in_view_;
     AtkObject* focused_ = nullptr;
+    // The notification whose appearance reads the news out, made with the first news.
+    AtkObject* notice_ = nullptr;
+    std::unordered_map<uint64_t, std::string> news_told_;  // by the text's key
+    bool created_told_ = false;
     std::optional<ui::RemotePress> press_;
     WindowPlacement placement_;
     uint64_t requests_ = 0;  // a clock for the cells' last use

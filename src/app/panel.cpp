@@ -28,6 +28,7 @@ void path_label(ui::UiContext& ui, const std::string& path) {
                        [&ui](std::string_view text) { return ui::text_width(ui, text); });
     if (ui.monospace != nullptr) ImGui::PopFont();
     ui::mono_label(ui, shown);
+    ui::mark_news(ui, "Selected: " + path);  // read out whole as the chooser closes
     if (shown != path && ImGui::IsItemHovered()) {
         ImGui::BeginTooltip();
         ui::mono_label(ui, path);
@@ -70,6 +71,8 @@ void status_line(ui::UiContext& ui, const MyApp& app) {
     const bool plain = progress || app.status == app.plain_status;
     if (!plain) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.55f, 0.45f, 1.0f));
     ui::label(ui, ui::display_text(status));  // one line, whatever names it quotes
+    // A removal's progress is news only at its end, as its result.
+    if (!progress) ui::mark_news(ui);
     if (!plain) ImGui::PopStyleColor();
 }
 

@@ -44,6 +44,8 @@ void verdict_summary(ui::UiContext& ui, MyApp& app) {
         ui::elide_middle(whole, ImGui::GetContentRegionAvail().x, 1.0f,
                          [&ui](std::string_view part) { return ui::text_width(ui, part); });
     ui::label(ui, shown);
+    // Read out once every pair is judged, whole: the figures while comparing are not news.
+    if (!summary.running()) ui::mark_news(ui, text);
     if (shown != whole && ImGui::IsItemHovered()) {
         ImGui::BeginTooltip();
         ui::label(ui, whole);
@@ -127,6 +129,7 @@ void search_row(ui::UiContext& ui, MyApp& app) {
     } else if (app.searched) {
         ImGui::SameLine();
         ui::label(ui, std::to_string(app.files.size()) + " matches");
+        ui::mark_news(ui);
         verdict_summary(ui, app);
     }
 }

@@ -3,9 +3,11 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "compare/verdict_summary.h"
 #include "match_list/match_row.h"
+#include "match_list/side_hints.h"
 #include "matching/date_text.h"
 #include "preview/show_preview.h"
 #include "ui/widgets.h"
@@ -74,37 +76,77 @@ void keep_remote_press_row(const ui::UiContext& ui, ImGuiListClipper& clipper,
     ImGui::PopID();
 }
 
-// The list as a table whose rows can be read by index, for the accessibility bridge.
-void record_table(const ui::UiContext& ui, std::vector<File>& files, const Comparison& verdicts,
-                  const DeletionRecord& record) {
+// The list as a table whose rows can be read by index, for the accessibility bridge: the pairs
+// the toggles leave shown, in their order. Recorded where the list starts among the frame's
+// widgets; its rows are counted once the frame's removals are done (finish_table).
+void record_table(const ui::UiContext& ui, const DeletionRecord& record, const ShownPairs& shown) {
     if (ui.recorder == nullptr) return;
     ui::RecordedTable table;
     table.min = ImGui::GetWindowPos();
     table.max =
         ImVec2(table.min.x + ImGui::GetWindowWidth(), table.min.y + ImGui::GetWindowHeight());
-    table.row_count = static_cast<int>(files.size());
     table.buttons_enabled = !record.paused;
-    // Read when an assistive program asks, on the window's thread, between frames: the list
-    // may have changed since, so every index is checked.
-    table.row = [&files, &verdicts](int index) -> std::optional<ui::RecordedRow> {
-        if (index < 0 || static_cast<size_t>(index) >= files.size()) return std::nullopt;
-        const File& pair = files[static_cast<size_t>(index)];
-        const std::string verdict =
-            verdicts.active()
-                ? verdict_cell_text(verdicts.verdict(pair.key), verdicts.progress(pair.key))
-                : std::string();
-        return ui::RecordedRow{
-            pair.name,
-            {shown_name(pair.name), verdict, kib_text(pair.kib_a()), date_text(pair.entry_a),
-             kib_text(pair.kib_b()), date_text(pair.entry_b)}};
-    };
-    table.index_of = [&files](const std::string& key) -> std::optional<int> {
-        const auto it = pair_named(files, key);
-        if (it == files.end()) return std::nullopt;
-        return static_cast<int>(it - files.begin());
-    };
+    table.arrangement = shown.arrangement;
     table.widgets_before = ui.recorder->widgets.size();
     ui.recorder->table = std::move(table);
+}
+
+// The shown pairs' keys less those removed in this frame: the rows as the next frame shows them.
+std::shared_ptr<const std::vector<PairKey>> keys_still_listed(const std::vector<PairKey>& keys,
+                                                              const std::vector<File>& files) {
+    auto left = std::make_shared<std::vector<PairKey>>();
+    left->reserve(keys.size());
+    auto file = files.begin();
+    for (const PairKey key : keys) {
+        while (file != files.end() && file->key < key) ++file;
+        if (file != files.end() && file->key == key) left->push_back(key);
+    }
+    return left;
+}
+
+void finish_table(const ui::UiContext& ui, std::vector<File>& files, const Comparison& verdicts,
+                  const ShownPairs& shown, bool removed_any) {
+    if (ui.recorder == nullptr || !ui.recorder->table) return;
+    ui::RecordedTable& table = *ui.recorder->table;
+    std::shared_ptr<const std::vector<PairKey>> keys = shown.keys;
+    if (keys && removed_any) keys = keys_still_listed(*keys, files);
+    table.row_count = static_cast<int>(keys ? keys->size() : files.size());
+    // Read when an assistive program asks, on the window's thread, between frames: the list
+    // may have changed since, so every index is checked.
+    table.row = [&files, &verdicts, keys](int index) -> std::optional<ui::RecordedRow> {
+        if (index < 0) return std::nullopt;
+        const auto at = static_cast<size_t>(index);
+        const File* pair = nullptr;
+        if (keys) {
+            if (at < keys->size()) pair = pair_with_key(files, (*keys)[at]);
+        } else if (at < files.size()) {
+            pair = &files[at];
+        }
+        if (pair == nullptr) return std::nullopt;
+        const std::string verdict =
+            verdicts.active()
+                ? verdict_cell_text(verdicts.verdict(pair->key), verdicts.progress(pair->key))
+                : std::string();
+        // The hints follow the size and the date as the row shows them.
+        const PairHints hints = pair_hints(*pair);
+        const auto hinted = [](std::string text, bool hint, const char* word) {
+            return hint ? text.append(" ").append(word) : text;
+        };
+        return ui::RecordedRow{pair->name,
+                               {shown_name(pair->name), verdict,
+                                hinted(kib_text(pair->kib_a()), hints.a.larger, "larger"),
+                                hinted(date_text(pair->entry_a), hints.a.newer, "newer"),
+                                hinted(kib_text(pair->kib_b()), hints.b.larger, "larger"),
+                                hinted(date_text(pair->entry_b), hints.b.newer, "newer")}};
+    };
+    table.index_of = [&files, keys](const std::string& key) -> std::optional<int> {
+        const auto it = pair_named(files, key);
+        if (it == files.end()) return std::nullopt;
+        if (!keys) return static_cast<int>(it - files.begin());
+        const auto shown_at = std::lower_bound(keys->begin(), keys->end(), it->key);
+        if (shown_at == keys->end() || *shown_at != it->key) return std::nullopt;
+        return static_cast<int>(shown_at - keys->begin());
+    };
 }
 
 }  // namespace
@@ -152,7 +194,7 @@ void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFold
         clipper.Begin(row_count, pitch);
         keep_focus_rows(ui, clipper, row_count);
         keep_remote_press_row(ui, clipper, files);
-        record_table(ui, files, verdicts, record);
+        record_table(ui, record, shown);
         while (clipper.Step()) {
             for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
                 const size_t index = shown.rows
@@ -179,6 +221,7 @@ void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFold
             }
         }
         clipper.End();
+        finish_table(ui, files, verdicts, shown, removed_here > 0);
         verdicts.set_in_view(std::move(in_view));
     }
     ImGui::EndChild();

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@ namespace zintara {
 struct ShownPairs {
     const std::vector<size_t>* rows = nullptr;
     std::string none_text;
+    // The shown pairs' keys, in list order (with `rows`): a copy that stays as it was when the
+    // rows are worked out again, so a description read between frames keeps its meaning.
+    std::shared_ptr<const std::vector<PairKey>> keys;
+    // Goes up whenever a pair is shown that was not, or every pair is shown again: what the
+    // rows were cannot be had from what they are by taking some away.
+    uint64_t arrangement = 0;
 };
 
 class ShownRows {
@@ -26,7 +33,13 @@ class ShownRows {
                      const ShownGroups& groups);
 
   private:
+    void work_out(const std::vector<File>& files, const Comparison& verdicts,
+                  const ShownGroups& groups);
+
     std::vector<size_t> rows_;
+    std::shared_ptr<const std::vector<PairKey>> keys_;
+    uint64_t arrangement_ = 0;
+    bool filtered_ = false;
     bool valid_ = false;
     uint64_t changes_ = 0;
     size_t count_ = 0;

@@ -25,6 +25,7 @@
 #include "shell/gl_window.h"
 #include "shell/glyph_cache.h"
 #include "shell/input_feed.h"
+#include "shell/key_snoop.h"
 #include "shell/widget_log.h"
 #include "shell/x11_window_loss.h"
 
@@ -71,12 +72,18 @@ class Session {
               event.type = wake_event;
               SDL_PushEvent(&event);  // safe from any thread
           }),
-          accessibility_(SDL_GetWindowTitle(window.window()), [wake_event] {
-              SDL_Event event{};
-              event.type = wake_event + 1;
-              SDL_PushEvent(&event);
+          accessibility_(SDL_GetWindowTitle(window.window()),
+                         [wake_event] {
+                             SDL_Event event{};
+                             event.type = wake_event + 1;
+                             SDL_PushEvent(&event);
+                         }),
+          keys_(x11_key_of, [this](const accessibility::KeyEvent& key) {
+              return accessibility_.key_consumed(key);
           }) {
         glyphs_.set_source(&glyph_cache_);
+        // The raw key events the assistive programs see first; none without them.
+        if (accessibility_.active()) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
     ~Session() { ImGui::GetIO().Fonts->Clear(); }  // the atlas points into fonts_
     Session(const Session&) = delete;
@@ -102,6 +109,14 @@ class Session {
     int redraw_after_ms() const { return redraw_after_ms_; }
     // Answers assistive programs; true when frames must run for a press they asked for.
     bool serve_accessibility() { return accessibility_.dispatch(); }
+    // Whether the event goes on to the frames: not a key an assistive program consumed.
+    bool key_passes(const SDL_Event& event) { return keys_.passes(event); }
+    // The window got or lost the keyboard: assistive programs follow the active window.
+    void window_event(const SDL_Event& event) {
+        if (event.type != SDL_WINDOWEVENT) return;
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) accessibility_.window_focused(true);
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) accessibility_.window_focused(false);
+    }
 
   private:
     float current_scale() const;
@@ -131,6 +146,7 @@ class Session {
     // Declared late: closing it (stopping every job) comes first when the window goes.
     background::WorkRoom room_;
     accessibility::Bridge accessibility_;
+    KeySnoop keys_;
 };
 
 float Session::current_scale() const {
@@ -286,7 +302,8 @@ bool contents_may_be_lost(const SDL_Event& event) {
 bool take_event(Session& session, const SDL_Event& event, SDL_Window* window) {
     if (is_close_request(event, window)) return false;
     if (contents_may_be_lost(event)) session.repaint();
-    session.input().push(event);
+    session.window_event(event);
+    if (session.key_passes(event)) session.input().push(event);
     return true;
 }
 
@@ -306,6 +323,8 @@ int run_loop(Session& session, SDL_Window* window, Uint32 accessibility_event) {
     // An assistive program's request draws no frame, unless it pressed a button: the press
     // may first scroll its row into view.
     const auto serve = [&](const SDL_Event& event) {
+        // A raw key goes to the assistive programs; its SDL events follow it.
+        if (event.type == SDL_SYSWMEVENT) return !session.key_passes(event);
         if (event.type != accessibility_event) return false;
         if (session.serve_accessibility()) frames_due = std::max(frames_due, kSettleFrames + 4);
         return true;

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,6 +30,9 @@ struct RecordedWidget {
     bool in_modal = false;   // inside a modal dialog
     bool checkable = false;  // a check box: a button that keeps a state
     bool checked = false;    // with `checkable`
+    // What this text tells that is news, to be read out to who cannot see it when it changes
+    // (a count, a result, an error); empty for text that is only there to be read.
+    std::string news{};
 };
 
 // One pair of the list as its row shows it, whether or not the row is laid out.
@@ -47,7 +51,10 @@ struct RecordedTable {
     std::function<std::optional<RecordedRow>(int)> row;              // by index; none past the end
     std::function<std::optional<int>(const std::string&)> index_of;  // a key's row, if listed
     std::vector<int> removed_rows;  // rows whose pair left the list in this frame
-    size_t widgets_before = 0;      // where the list lies among the frame's widgets
+    // Changes when the rows were rearranged other than by the removals above (pairs hidden
+    // or shown again): what was read of them before no longer holds.
+    uint64_t arrangement = 0;
+    size_t widgets_before = 0;  // where the list lies among the frame's widgets
 };
 
 // A modal dialog open in this frame.

@@ -35,6 +35,12 @@ void record(UiContext& ui, WidgetKind kind, std::string_view text) {
 
 }  // namespace
 
+void mark_news(UiContext& ui, std::string_view news) {
+    if (ui.recorder == nullptr || ui.recorder->widgets.empty()) return;
+    RecordedWidget& widget = ui.recorder->widgets.back();
+    widget.news = news.empty() ? widget.text : std::string(news);
+}
+
 float text_width(UiContext& ui, std::string_view text) {
     return ui.glyphs.width(text, ImGui::GetFont(), ImGui::GetFontSize());
 }

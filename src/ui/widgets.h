@@ -24,6 +24,9 @@ bool button(UiContext& ui, std::string_view caption);
 bool checkbox(UiContext& ui, std::string_view caption, std::string_view id, bool& checked);
 // An image of a texture at a size in points, reacting only to hovering.
 void image(UiContext& ui, const TextureHandle& texture, ImVec2 size);
+// Marks the widget just laid out as news: assistive programs read `news` (its text when
+// empty) out as it appears or changes, wherever the keyboard focus is.
+void mark_news(UiContext& ui, std::string_view news = {});
 enum class SeparatorDirection { Horizontal, Vertical };
 // The default separator line: a horizontal rule across the layout, or a vertical one between
 // items on one line.

@@ -52,6 +52,9 @@ std::string pair_name(int index) {
     return "pair-" + std::string(6 - digits.size(), '0') + digits;
 }
 
+// Where the window signals' handlers write: they get the signal's name as their data.
+std::vector<std::string>* current_events = nullptr;
+
 AtkObject* frame_of(const AccessibleTree& tree) {
     AtkObject* frame = atk_object_ref_accessible_child(tree.root(), 0);
     g_object_unref(frame);  // the tree keeps it
@@ -226,7 +229,8 @@ TEST(AccessibleTree, TableRowsAreMadeOnRequestAndFewAreKept) {
     // Walking many rows keeps only a bounded number of objects.
     for (int row = 0; row < 2'000; ++row)
         g_object_unref(atk_table_ref_at(ATK_TABLE(table), row, 0));
-    EXPECT_LE(tree.object_count(), AccessibleTree::kMostCells + 8);
+    // The column headers stay as long as the table.
+    EXPECT_LE(tree.object_count(), AccessibleTree::kMostCells + AccessibleTree::kColumns + 8);
 }
 
 TEST(AccessibleTree, CellsFollowTheirPairWhenRowsAboveAreRemoved) {
@@ -333,6 +337,97 @@ TEST(AccessibleTree, ModalDialogHoldsItsWidgetsAndFocusFollowsTheRecord) {
     tree.update(frame, {});
     EXPECT_EQ(described_children(window),
               (std::vector<std::string>{"push button:Remove identical from B"}));
+}
+
+TEST(AccessibleTree, NewsIsReadOutAsANotificationWhenItAppearsOrChanges) {
+    AccessibleTree tree("zintara", "Zintara!");
+    ui::FrameRecorder frame;
+    frame.widgets.push_back(widget(WidgetKind::Button, "Find matching files", 8.0f, 102));
+    frame.widgets.push_back(widget(WidgetKind::Label, "Searching\u2026 12 entries", 8.0f));
+    tree.update(frame, {});
+    AtkObject* window = frame_of(tree);
+    EXPECT_EQ(described_children(window),
+              (std::vector<std::string>{"push button:Find matching files",
+                                        "label:Searching\u2026 12 entries"}));
+
+    struct Step {
+        std::vector<std::pair<std::string, std::string>> labels;  // text, news
+        const char* told;                                         // null: nothing read out
+    };
+    const Step steps[] = {
+        {{{"3 matches", "3 matches"}}, "3 matches"},
+        {{{"3 matches", "3 matches"}}, nullptr},  // told once, not every frame
+        {{{"3 matches", "3 matches"}, {"\u00b7 1 identical", "1 identical"}}, "1 identical"},
+        {{{"2 matches", "2 matches"},
+          {"\u00b7 1 identical", "1 identical"},
+          {"Removed notes.txt from folder B", "Removed notes.txt from folder B"}},
+         "2 matches. Removed notes.txt from folder B"},
+        {{{"2 matches", "2 matches"}, {"comparing 1 of 2", ""}}, nullptr},  // not news
+    };
+    AtkObject* notice = nullptr;
+    std::vector<std::string> told;
+    for (const Step& step : steps) {
+        frame.widgets.resize(1);
+        for (const auto& [text, news] : step.labels) {
+            frame.widgets.push_back(widget(WidgetKind::Label, text, 8.0f));
+            frame.widgets.back().news = news;
+        }
+        tree.update(frame, {});
+        if (notice == nullptr && step.told != nullptr) {
+            const int last = atk_object_get_n_accessible_children(window) - 1;
+            notice = child_at(window, last);
+            ASSERT_EQ(atk_object_get_role(notice), ATK_ROLE_NOTIFICATION);
+            g_signal_connect(notice, "state-change::showing",
+                             G_CALLBACK(+[](AtkObject* node, gchar*, gboolean shown, gpointer out) {
+                                 if (shown)
+                                     static_cast<std::vector<std::string>*>(out)->push_back(
+                                         atk_object_get_name(node));
+                             }),
+                             &told);
+            told.push_back(atk_object_get_name(notice));  // the first showing came before
+        }
+        const std::vector<std::string> wanted =
+            step.told ? std::vector<std::string>{step.told} : std::vector<std::string>{};
+        EXPECT_EQ(told, wanted) << (step.told ? step.told : "nothing");
+        told.clear();
+    }
+    // The notification stays among the frame's children, after the texts.
+    const auto children = described_children(window);
+    EXPECT_EQ(children.back(), "notification:2 matches. Removed notes.txt from folder B");
+    EXPECT_TRUE(has_state(notice, ATK_STATE_SHOWING));
+}
+
+TEST(AccessibleTree, TheFrameIsActiveWhileTheWindowHasTheKeyboard) {
+    AccessibleTree tree("zintara", "Zintara!");
+    ui::FrameRecorder frame;
+    frame.widgets.push_back(widget(WidgetKind::Button, "Open folder A", 8.0f, 101));
+    frame.widgets[0].focused = true;
+    tree.update(frame, {});
+    AtkObject* window = frame_of(tree);
+    std::vector<std::string> events;
+    for (const char* signal : {"create", "activate", "deactivate"}) {
+        g_signal_connect_data(window, signal, G_CALLBACK(+[](AtkObject*, gpointer name) {
+                                  current_events->push_back(static_cast<const char*>(name));
+                              }),
+                              const_cast<char*>(signal), nullptr, GConnectFlags(0));
+    }
+    current_events = &events;
+    int focus_events = 0;
+    g_signal_connect(
+        child_at(window, 0), "focus-event",
+        G_CALLBACK(+[](AtkObject*, gboolean, gpointer count) { ++*static_cast<int*>(count); }),
+        &focus_events);
+    EXPECT_FALSE(has_state(window, ATK_STATE_ACTIVE));
+    tree.window_activated(true);
+    EXPECT_TRUE(has_state(window, ATK_STATE_ACTIVE));
+    tree.window_activated(true);
+    tree.window_activated(false);
+    EXPECT_FALSE(has_state(window, ATK_STATE_ACTIVE));
+    tree.window_activated(true);
+    // Created once, as it first gets the keyboard; the focused button told again each time.
+    EXPECT_EQ(events, (std::vector<std::string>{"create", "activate", "deactivate", "activate"}));
+    EXPECT_EQ(focus_events, 2);
+    current_events = nullptr;
 }
 
 }  // namespace

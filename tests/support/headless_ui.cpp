@@ -58,6 +58,7 @@ const ui::FrameRecorder& HeadlessUi::run_update(shell::App& app) {
     app.update(context, frame_info_);
     ImGui::Render();
     textures.end_frame();
+    if (after_frame) after_frame(recorder_);
     return recorder_;
 }
 

@@ -87,6 +87,9 @@ class HeadlessUi {
     // Where the app's background work runs; null: the app runs it inline. Its results are
     // collected at the start of every frame, as the shell does.
     background::WorkRoom* room = nullptr;
+    // Called with each frame's record as the frame ends, as the shell hands it on to the
+    // accessibility bridge.
+    std::function<void(const ui::FrameRecorder&)> after_frame;
 
   private:
     const ui::FrameRecorder& run_update(shell::App& app);
