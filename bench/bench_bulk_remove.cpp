@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
             if (plan.pairs.size() != static_cast<size_t>(pairs)) fail("not every pair identical");
             const double wall = bench::wall_seconds();
             const double cpu = bench::cpu_seconds();
-            const zintara::RemovalResult result = zintara::remove_identical(plan);
+            const zintara::RemovalResult result = zintara::remove_copies(plan);
             checked.cpu.push_back(bench::cpu_seconds() - cpu);
             checked.wall.push_back(bench::wall_seconds() - wall);
             if (result.removed.size() != plan.pairs.size()) fail("a copy was not removed");

@@ -32,12 +32,12 @@ choose_both_and_search "$folder_a" "$folder_b"
 xdotool mousemove --window "$WID" 300 30
 settle   # the search and every verdict
 note "asking to remove folder B's copies"
-click 250 "$line_y"   # "Remove identical from B", in view at its left end
+click 250 "$line_y"   # "Remove copies from B…", in view at its left end
 xdotool mousemove --window "$WID" 300 30
 sleep 0.5
 settle
-# The focus starts on "Cancel": Tab goes round the confirmation's two buttons to "Remove".
-xdotool key --window "$WID" Tab
+# The focus starts on "Cancel": Shift+Tab goes back to the button that confirms.
+xdotool key --window "$WID" shift+Tab
 sleep 0.3
 watch_seconds=${WATCH_SECONDS:-10}
 python3 "$(dirname "$0")/../tests/e2e/wm_ping.py" --watch "$WID" "$watch_seconds" \

@@ -3,6 +3,8 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <iostream>
 #include <string_view>
 #include <utility>
@@ -20,15 +22,15 @@ namespace zintara {
 
 namespace {
 
-// The confirmation's title, which is also its identity.
-constexpr const char* kConfirmation = "Remove identical copies";
-// Names the confirmation lists; the rest are counted.
-constexpr size_t kNamesShown = 5;
+// Added to the question's title, which is also its identity (one for each side).
+constexpr const char* kQuestionId = "##copies";
+// Rows of the list of copies in view at once.
+constexpr float kFewestRows = 3.0f;
+constexpr float kMostRows = 12.0f;
 
-const Judgement* identical(const Comparison& comparison, PairKey key) {
-    const Judgement* judgement = comparison.verdict(key);
-    if (judgement == nullptr || judgement->verdict != Verdict::Identical) return nullptr;
-    return judgement;
+const char* letter(RemovalSide side) { return side == RemovalSide::A ? "A" : "B"; }
+RemovalSide other_side(RemovalSide side) {
+    return side == RemovalSide::A ? RemovalSide::B : RemovalSide::A;
 }
 
 std::string count_of(size_t count, const char* one, const char* many) {
@@ -69,14 +71,13 @@ void show_result(MyApp& app, const RemovalResult& result) {
     app.last_removal_time = ImGui::GetTime();
 }
 
-void start_removal(ui::UiContext& ui, MyApp& app, RemovalSide side) {
-    RemovalPlan plan = identical_plan(app, side);
+void start_removal(ui::UiContext& ui, MyApp& app, RemovalPlan plan) {
     if (plan.pairs.empty()) return;
     BulkRemoval& bulk = app.bulk_removal;
     bulk.total = plan.pairs.size();
     bulk.stop = std::stop_source();
     if (ui.room == nullptr) {
-        show_result(app, remove_identical(plan, bulk.stop.get_token()));
+        show_result(app, remove_copies(plan, bulk.stop.get_token()));
         return;
     }
     bulk.task = ui.room->run<RemovalResult>(
@@ -85,21 +86,50 @@ void start_removal(ui::UiContext& ui, MyApp& app, RemovalSide side) {
                                                    background::Progress& progress) mutable {
             // Closing the window ends it as "Stop" does.
             const std::stop_callback forward(closing, [&stop] { stop.request_stop(); });
-            return remove_identical(plan, stop.get_token(), &progress.done);
+            return remove_copies(plan, stop.get_token(), &progress.done);
         });
 }
 
 const char* open_caption(RemovalSide side) {
-    return side == RemovalSide::A ? "Remove identical from A" : "Remove identical from B";
+    return side == RemovalSide::A ? "Remove copies from A\u2026" : "Remove copies from B\u2026";
 }
 
-// Opens the confirmation for `side`'s copies; `opener` is the button that asked.
-void ask(MyApp& app, RemovalSide side, ImGuiID opener) {
-    app.bulk_removal.opener = opener;
-    app.bulk_removal.asking = side;
-    app.bulk_removal.tally_at.reset();
-    app.bulk_removal.just_asked = true;
-    app.bulk_removal.asked_time = ImGui::GetTime();
+// The kept side's copy of each pair a rule could take, looked at on the work room; without a
+// room (tests), here and now.
+void look_at_keepers(ui::UiContext& ui, MyApp& app, RemovalSide side) {
+    BulkRemoval& bulk = app.bulk_removal;
+    const bool keep_a = side == RemovalSide::B;
+    std::vector<KeeperToCheck> keepers;
+    for (const File& file : app.files) {
+        const Judgement* judgement = app.comparison.verdict(file.key);
+        if (!fate_of(judgement, side).rule) continue;
+        keepers.push_back({file.key, file.name, keep_a ? judgement->a : judgement->b});
+    }
+    std::string folder = keep_a ? app.list_path_a : app.list_path_b;
+    const FolderIdentity searched = keep_a ? app.list_folders.a : app.list_folders.b;
+    bulk.keepers_changed.clear();
+    bulk.looked = false;
+    if (ui.room == nullptr) {
+        bulk.keepers_changed = find_changed_keepers(keepers, folder, searched);
+        bulk.looked = true;
+        return;
+    }
+    bulk.keeper_look = ui.room->run<std::vector<PairKey>>(
+        background::Priority::Visible, [keepers = std::move(keepers), folder = std::move(folder),
+                                        searched](std::stop_token, background::Progress&) {
+            return find_changed_keepers(keepers, folder, searched);
+        });
+}
+
+// Opens the question for `side`'s copies; `opener` is the button that asked.
+void ask(ui::UiContext& ui, MyApp& app, RemovalSide side, ImGuiID opener) {
+    BulkRemoval& bulk = app.bulk_removal;
+    bulk.opener = opener;
+    bulk.asking = side;
+    bulk.selection_at.reset();
+    bulk.just_asked = true;
+    bulk.asked_time = ImGui::GetTime();
+    look_at_keepers(ui, app, side);
 }
 
 // Sentences that may be longer than a narrow window is wide wrap; names never do.
@@ -109,55 +139,150 @@ void sentence(ui::UiContext& ui, const std::string& text) {
     ImGui::PopTextWrapPos();
 }
 
-void confirmation_body(ui::UiContext& ui, const IdenticalTally& tally, RemovalSide side) {
-    sentence(ui, "Remove " + ui::with_thousands(tally.count) + " identical copies from " +
-                     side_label(side) + "?");
-    sentence(ui, "That frees " + ui::size_text(tally.bytes) + ".");
-    const float width = ImGui::GetContentRegionAvail().x;
-    for (const std::string& name : tally.first_names) {
-        // One line each, as the list shows names.
-        ui::label(ui, ui::elide_middle(shown_name(name), width, 0.5f, [&ui](std::string_view text) {
-                      return ui::text_width(ui, text);
-                  }));
+// What each rule means, for the side removed from.
+std::string rule_meaning(CopyRule rule, RemovalSide side) {
+    const std::string own = letter(side);
+    const std::string kept = letter(other_side(side));
+    switch (rule) {
+        case CopyRule::Identical:
+            return own + "'s copy equals " + kept + "'s byte for byte.";
+        case CopyRule::CutShort:
+            return own + "'s copy is exactly the start of " + kept + "'s: " + kept +
+                   " holds all of it.";
+        case CopyRule::SamePicture:
+            return own + "'s copy shows the same pixels as " + kept + "'s; " + own +
+                   "'s metadata (a rating, a tag) goes with it.";
+        case CopyRule::Older:
+            return "The contents differ and " + kept + "'s copy is newer by more than 2 s; " + own +
+                   "'s content will be lost.";
     }
-    if (tally.count > tally.first_names.size()) {
-        ui::label(ui,
-                  "and " + ui::with_thousands(tally.count - tally.first_names.size()) + " more");
+    return {};
+}
+
+// The line of a group no rule takes, with its count.
+std::string kept_line(KeptGroup group, size_t count, RemovalSide side) {
+    const std::string kept = letter(other_side(side));
+    const std::string own = letter(side);
+    const std::string pairs = count_of(count, "pair", "pairs");
+    switch (group) {
+        case KeptGroup::Undecided:
+            return pairs + " still being compared or not compared";
+        case KeptGroup::OtherCutShort:
+            return pairs + " where " + kept + " is cut short: " + own + " holds more";
+        case KeptGroup::Tie:
+            return pairs + " whose copies differ with times within 2 s: left for you";
+        case KeptGroup::SameFile:
+            return count_of(count, "pair is", "pairs are") + " the same file";
+        case KeptGroup::KeeperChanged:
+            return pairs + " whose copy in " + kept + " is gone or changed since its verdict";
     }
-    if (tally.waiting > 0) {
-        sentence(ui, count_of(tally.waiting, "pair is", "pairs are") +
-                         " still being compared and not included.");
+    return {};
+}
+
+void rule_boxes(ui::UiContext& ui, BulkRemoval& bulk, RemovalSide side) {
+    for (const CopyRule rule : kEveryRule) {
+        const RuleTally& tally = bulk.selection.tally(rule);
+        const std::string name = rule_name(rule, side);
+        const std::string caption = name + ": " + count_of(tally.count, "copy", "copies") + ", " +
+                                    ui::decimal_size_text(tally.bytes);
+        bool checked = bulk.rules.checks(rule);
+        // Shown greyed when it takes nothing, so the rules never move.
+        ImGui::BeginDisabled(tally.count == 0);
+        if (ui::checkbox(ui, caption, name, checked)) bulk.rules.set(rule, checked);
+        ImGui::EndDisabled();
+        ImGui::Indent(ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x);
+        sentence(ui, rule_meaning(rule, side));
+        ImGui::Unindent(ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x);
     }
+}
+
+// Every selected copy, one row each: only the rows in view are laid out.
+void copies_list(ui::UiContext& ui, const MyApp& app, const CopySelection& selection,
+                 RemovalSide side) {
+    const float row_height = ImGui::GetTextLineHeightWithSpacing();
+    // A third of the window's height, within a few rows and a dozen: the rest of the question
+    // keeps its room.
+    const float rows = std::clamp(ImGui::GetMainViewport()->WorkSize.y / 3.0f / row_height,
+                                  kFewestRows, kMostRows);
+    const float height = std::floor(rows) * row_height + 2.0f * ImGui::GetStyle().CellPadding.y;
+    constexpr ImGuiTableFlags kTable = ImGuiTableFlags_ScrollY | ImGuiTableFlags_BordersOuter |
+                                       ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit;
+    if (!ImGui::BeginTable("##copies", 3, kTable, ImVec2(0.0f, height))) return;
+    const float size_width = ui::text_width(ui, "999.9 MB ");
+    const float rule_width = ui::text_width(ui, "Same picture ");
+    ImGui::TableSetupColumn("Name", ImGuiTableColumnFlags_WidthStretch);
+    ImGui::TableSetupColumn("Rule", ImGuiTableColumnFlags_WidthFixed, rule_width);
+    ImGui::TableSetupColumn("Size", ImGuiTableColumnFlags_WidthFixed, size_width);
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(selection.copies.size()), row_height);
+    while (clipper.Step()) {
+        for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
+            const SelectedCopy& copy = selection.copies[static_cast<size_t>(row)];
+            const File& file = app.files[copy.index];
+            const Judgement* judgement = app.comparison.verdict(file.key);
+            const int64_t size = judgement == nullptr
+                                     ? 0
+                                     : (side == RemovalSide::A ? judgement->a : judgement->b).size;
+            ImGui::TableNextRow();
+            ImGui::TableNextColumn();
+            // One line, its middle left out where it is too long, as the list shows names.
+            ui::label(ui, ui::elide_middle(
+                              shown_name(file.name), ImGui::GetContentRegionAvail().x, 0.5f,
+                              [&ui](std::string_view text) { return ui::text_width(ui, text); }));
+            ImGui::TableNextColumn();
+            ui::label(ui, rule_name(copy.rule, side));
+            ImGui::TableNextColumn();
+            ui::label(ui, ui::decimal_size_text(static_cast<uint64_t>(std::max<int64_t>(size, 0))));
+        }
+    }
+    ImGui::EndTable();
+}
+
+// Worked out again only when something it depends on changed.
+void refresh_selection(MyApp& app, RemovalSide side) {
+    BulkRemoval& bulk = app.bulk_removal;
+    if (bulk.keeper_look.finished()) {
+        if (std::optional<std::vector<PairKey>> changed = bulk.keeper_look.take()) {
+            bulk.keepers_changed = std::move(*changed);
+        } else {
+            bulk.keeper_look.cancel();
+        }
+        bulk.looked = true;
+    }
+    const BulkRemoval::Basis basis{app.comparison.changes(), app.files.size(), bulk.rules,
+                                   bulk.looked};
+    if (bulk.selection_at == basis) return;
+    bulk.selection =
+        select_copies(app.files, app.comparison, side, bulk.rules, bulk.keepers_changed);
+    bulk.selection_at = basis;
+}
+
+void close_question(BulkRemoval& bulk) {
+    bulk.asking.reset();
+    bulk.keeper_look.cancel();
+    // The list of copies goes with the question: it holds a few bytes a pair.
+    bulk.selection = CopySelection();
+    bulk.selection_at.reset();
 }
 
 }  // namespace
 
-IdenticalTally tally_identical(const std::vector<File>& files, const Comparison& comparison,
-                               RemovalSide side, size_t names_wanted) {
-    IdenticalTally tally;
-    for (const File& file : files) {
-        const Judgement* judgement = comparison.verdict(file.key);
-        if (judgement == nullptr) {
-            ++tally.waiting;
-            continue;
-        }
-        if (judgement->verdict != Verdict::Identical) continue;
-        ++tally.count;
-        const FileState& copy = side == RemovalSide::A ? judgement->a : judgement->b;
-        tally.bytes += static_cast<uint64_t>(std::max<int64_t>(copy.size, 0));
-        if (tally.first_names.size() < names_wanted) tally.first_names.push_back(file.name);
-    }
-    return tally;
+std::string confirm_caption(size_t count, uint64_t bytes, RemovalSide side) {
+    return "Remove " + count_of(count, "copy", "copies") + " from " + letter(side) + " (" +
+           ui::decimal_size_text(bytes) + ")";
 }
 
-RemovalPlan identical_plan(const MyApp& app, RemovalSide side) {
-    RemovalPlan plan{side, app.list_path_a, app.list_path_b, app.list_folders.a, app.list_folders.b,
-                     {}};
-    for (const File& file : app.files) {
-        if (const Judgement* judgement = identical(app.comparison, file.key)) {
-            plan.pairs.push_back(
-                IdenticalPair{file.name, file.entry_a, file.entry_b, judgement->a, judgement->b});
-        }
+RemovalPlan copies_plan(const MyApp& app, const CopySelection& selection) {
+    RemovalPlan plan{selection.side,     app.list_path_a,    app.list_path_b,
+                     app.list_folders.a, app.list_folders.b, {}};
+    plan.pairs.reserve(selection.copies.size());
+    for (const SelectedCopy& copy : selection.copies) {
+        const File& file = app.files[copy.index];
+        const Judgement* judgement = app.comparison.verdict(file.key);
+        if (judgement == nullptr) continue;
+        PlannedCopy planned{file.name, file.entry_a, file.entry_b, judgement->a, judgement->b};
+        if (copy.rule == CopyRule::Older) planned.kept_newer_by_ns = kOlderMarginNs;
+        plan.pairs.push_back(std::move(planned));
     }
     return plan;
 }
@@ -176,7 +301,7 @@ void take_finished_removal(MyApp& app) {
 
 void bulk_removal_line(ui::UiContext& ui, MyApp& app) {
     BulkRemoval& bulk = app.bulk_removal;
-    const bool shown = bulk.running() || app.comparison.summary().identical > 0;
+    const bool shown = bulk.running() || !app.files.empty();
     if (!shown) {
         ImGui::Dummy(ImVec2(0.0f, ImGui::GetFrameHeight()));
         return;
@@ -192,24 +317,26 @@ void bulk_removal_line(ui::UiContext& ui, MyApp& app) {
             if (ui::button(ui, "Stop")) bulk.stop.request_stop();
         } else {
             if (ui::button(ui, open_caption(RemovalSide::A)))
-                ask(app, RemovalSide::A, ImGui::GetItemID());
+                ask(ui, app, RemovalSide::A, ImGui::GetItemID());
             ImGui::SameLine();
             if (ui::button(ui, open_caption(RemovalSide::B)))
-                ask(app, RemovalSide::B, ImGui::GetItemID());
+                ask(ui, app, RemovalSide::B, ImGui::GetItemID());
         }
     }
     ImGui::EndChild();
 }
 
-void bulk_removal_confirmation(ui::UiContext& ui, MyApp& app) {
+void bulk_removal_question(ui::UiContext& ui, MyApp& app) {
     BulkRemoval& bulk = app.bulk_removal;
     if (!bulk.asking) return;
-    if (bulk.just_asked) ImGui::OpenPopup(kConfirmation);
-    // Centred, as wide as a short paragraph; in a small window it fits inside and scrolls.
+    const RemovalSide side = *bulk.asking;
+    const std::string title = std::string("Remove copies from ") + letter(side) + kQuestionId;
+    if (bulk.just_asked) ImGui::OpenPopup(title.c_str());
+    // Centred, as wide as a paragraph; in a small window it fits inside and scrolls.
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     const ImVec2 room(viewport->WorkSize.x - 16.0f, viewport->WorkSize.y - 16.0f);
     ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(std::min(room.x, 30.0f * ImGui::GetFontSize()), 0.0f));
+    ImGui::SetNextWindowSize(ImVec2(std::min(room.x, 40.0f * ImGui::GetFontSize()), 0.0f));
     ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f), room);
     // Opaque, as the panel: the rows behind it must not show through its text.
     ImVec4 fill = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
@@ -218,29 +345,44 @@ void bulk_removal_confirmation(ui::UiContext& ui, MyApp& app) {
     bool open = true;
     constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                                         ImGuiWindowFlags_HorizontalScrollbar;
-    const bool shown = ImGui::BeginPopupModal(kConfirmation, &open, kFlags);
+    const bool shown = ImGui::BeginPopupModal(title.c_str(), &open, kFlags);
     ImGui::PopStyleColor();
     if (!shown) {
         // Closed with its title bar's button: nothing is removed.
-        bulk.asking.reset();
+        close_question(bulk);
         bulk.just_asked = false;
         return;
     }
-    const RemovalSide side = *bulk.asking;
-    if (bulk.tally_at != app.comparison.changes()) {
-        bulk.tally = tally_identical(app.files, app.comparison, side, kNamesShown);
-        bulk.tally_at = app.comparison.changes();
-    }
-    confirmation_body(ui, bulk.tally, side);
+    refresh_selection(app, side);
+    const CopySelection& selection = bulk.selection;
+    sentence(ui, std::string("Remove from folder ") + letter(side) + " the copies that folder " +
+                     letter(other_side(side)) + " holds as well or better:");
+    rule_boxes(ui, bulk, side);
     ImGui::Spacing();
-    bool remove = ui::button(ui, "Remove");
+    ui::label(ui, "Never removed:");
+    ImGui::Indent();
+    for (const KeptGroup group : kEveryKeptGroup) {
+        sentence(ui, kept_line(group, selection.kept_count(group), side));
+    }
+    ImGui::Unindent();
+    ImGui::Spacing();
+    copies_list(ui, app, selection, side);
+
+    const bool nothing = selection.copies.empty();
+    if (nothing) {
+        sentence(ui, bulk.rules.any() ? "The checked rules select no copy."
+                                      : "No rule is checked: check one to choose copies.");
+    }
+    ImGui::BeginDisabled(nothing);
+    bool remove = ui::button(ui, confirm_caption(selection.copies.size(), selection.bytes, side));
+    ImGui::EndDisabled();
     PressFacts press = facts_of_last_press();
     press.down_time = std::min(press.down_time, ui.press_arrived);
     press.from_keyboard =
         press.from_keyboard || (ui.focus != nullptr && ui.focus->last_press_was_key());
     // The second click of the double-click that opened it, or a press that went down before it
-    // opened, was not aimed at "Remove".
-    remove = remove && press_was_aimed(press, bulk.asked_time);
+    // opened, was not aimed at the removal.
+    remove = remove && !nothing && press_was_aimed(press, bulk.asked_time);
     ImGui::SameLine();
     // The safe choice has the focus, shown, so Enter right away removes nothing.
     if (bulk.just_asked && ui.focus != nullptr) ui.focus->focus_next_time(ImGui::GetID("Cancel"));
@@ -249,13 +391,15 @@ void bulk_removal_confirmation(ui::UiContext& ui, MyApp& app) {
     const bool cancel_key =
         (cancel_clicked && ui.focus != nullptr && ui.focus->last_press_was_key()) ||
         ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+    RemovalPlan plan;
+    if (remove) plan = copies_plan(app, selection);
     if (remove || cancel_clicked || cancel_key) {
-        bulk.asking.reset();
+        close_question(bulk);
         ImGui::CloseCurrentPopup();
     }
     // Answered from the keyboard: the focus goes back to the button that asked.
     if (cancel_key && ui.focus != nullptr) ui.focus->focus_next_time(bulk.opener);
-    if (remove) start_removal(ui, app, side);
+    if (remove) start_removal(ui, app, std::move(plan));
     ImGui::EndPopup();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// What the window keeps between frames of the removal of every identical copy from one side.
+// What the window keeps between frames of the removal of copies from one side by rules: the
+// question, the rules checked, and the removal running.
 
 #include <imgui.h>
 
@@ -11,27 +12,32 @@
 #include <vector>
 
 #include "background/task.h"
+#include "match_list/copy_rules.h"
 #include "match_list/remove_identical.h"
 
 namespace zintara {
 
-// What the confirmation says about one side: the pairs judged identical now, the bytes their
-// copies on that side hold as the comparison read them, the first few names, and how many pairs
-// still wait for their verdict (not included).
-struct IdenticalTally {
-    size_t count = 0;
-    uint64_t bytes = 0;
-    std::vector<std::string> first_names;
-    size_t waiting = 0;
-};
-
 struct BulkRemoval {
-    // The confirmation is open, asking to remove this side's copies.
+    // The question is open, asking which of this side's copies to remove.
     std::optional<RemovalSide> asking;
-    // What the open confirmation says, and the comparison's changes it was counted at: counted
-    // again only when a verdict changed, not every frame.
-    IdenticalTally tally;
-    std::optional<uint64_t> tally_at;
+    // The rules checked, alike for both sides; kept as long as the program runs, never saved.
+    CheckedRules rules;
+    // What the open question shows, and what it was worked out from: worked out again only when
+    // a verdict, the list, the rules or the kept copies' look changed, not every frame.
+    CopySelection selection;
+    struct Basis {
+        uint64_t changes = 0;
+        size_t pairs = 0;
+        CheckedRules rules;
+        bool looked = false;
+        bool operator==(const Basis&) const = default;
+    };
+    std::optional<Basis> selection_at;
+    // The kept side's copies looked at on disk when the question opened, and what it found:
+    // the keys of those gone or changed since their verdict.
+    background::Task<std::vector<PairKey>> keeper_look;
+    std::vector<PairKey> keepers_changed;
+    bool looked = false;
     // The confirmation opened in this frame: the focus goes to "Cancel" when it is laid out.
     bool just_asked = false;
     // Toolkit time at which it was asked for: a press that went down before is not for it.

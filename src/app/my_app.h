@@ -54,7 +54,7 @@ class MyApp : public shell::App {
     PreviewCache previews;
     // Whether each listed pair's copies hold the same bytes, judged in the background.
     Comparison comparison;
-    // Removing every identical copy from one side: the confirmation, then the job.
+    // Removing copies from one side by rules: the question, then the job.
     BulkRemoval bulk_removal;
     // The verdict groups the list shows (the toggles above it), and the pairs that leaves.
     ShownGroups shown_groups;

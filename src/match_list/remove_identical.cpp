@@ -17,8 +17,9 @@ namespace zintara {
 
 namespace {
 
-constexpr std::array kSkipReasons{SkipReason::Changed, SkipReason::OtherGone, SkipReason::SameFile,
-                                  SkipReason::FolderChanged, SkipReason::Failed};
+constexpr std::array kSkipReasons{SkipReason::Changed,  SkipReason::OtherGone,
+                                  SkipReason::SameFile, SkipReason::FolderChanged,
+                                  SkipReason::NotOlder, SkipReason::Failed};
 
 // Whether the folder text still leads to the folder that was searched (links in it followed,
 // as a single removal checks).
@@ -61,7 +62,7 @@ class Remover {
           b_{"folder B", plan.path_b, plan.folder_b, folder_b_},
           folder_problem_(folder_problem()) {}
 
-    void remove(const IdenticalPair& pair) {
+    void remove(const PlannedCopy& pair) {
         const bool from_a = plan_.side == RemovalSide::A;
         const HeldSide& side = from_a ? a_ : b_;
         const HeldSide& other = from_a ? b_ : a_;
@@ -95,6 +96,13 @@ class Remover {
         }
         if (entry.st_dev == other_entry.st_dev && entry.st_ino == other_entry.st_ino) {
             return skip(SkipReason::SameFile, "both names lead to one file; this is the only copy");
+        }
+        if (pair.kept_newer_by_ns) {
+            const int64_t own_time = file_state(entry).modified_ns;
+            const int64_t kept_time = file_state(other_entry).modified_ns;
+            if (kept_time - own_time <= *pair.kept_newer_by_ns) {
+                return skip(SkipReason::NotOlder, other_copy + " is not newer than this one");
+            }
         }
 
         if (unlinkat(side.folder.fd(), pair.name.c_str(), 0) != 0) {
@@ -150,14 +158,16 @@ const char* skip_reason_text(SkipReason reason) {
             return "both names lead to one file";
         case SkipReason::FolderChanged:
             return "the folder is no longer the one searched";
+        case SkipReason::NotOlder:
+            return "no longer the older copy";
         case SkipReason::Failed:
             return "the system refused the removal";
     }
     return "the system refused the removal";
 }
 
-RemovalResult remove_identical(const RemovalPlan& plan, std::stop_token stop,
-                               std::atomic<uint64_t>* done) {
+RemovalResult remove_copies(const RemovalPlan& plan, std::stop_token stop,
+                            std::atomic<uint64_t>* done) {
     RemovalResult result;
     result.side = plan.side;
     Remover remover(plan, result);
@@ -175,7 +185,7 @@ RemovalResult remove_identical(const RemovalPlan& plan, std::stop_token stop,
 std::string removal_status(const RemovalResult& result) {
     std::string text = "Removed ";
     text.append(ui::with_thousands(result.removed.size()))
-        .append(" copies from ")
+        .append(result.removed.size() == 1 ? " copy from " : " copies from ")
         .append(side_label(result.side))
         .append(" (")
         .append(ui::size_text(result.bytes_freed))

@@ -1,9 +1,11 @@
 #pragma once
-// Removing one side's copy of many pairs at once, each only while it is still exactly the copy
-// the comparison found identical to the other side's, and the other copy is still there.
+// Removing one side's copy of many pairs at once, each only while both copies are still exactly
+// as the comparison judged them (so the other still holds what the verdict promised), and the
+// other copy is still there.
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -18,13 +20,16 @@ enum class RemovalSide { A, B };
 // "folder A" or "folder B".
 const char* side_label(RemovalSide side);
 
-// A pair judged identical, with what the search listed and the states the comparison read.
-struct IdenticalPair {
+// A pair whose copy on one side is to go, with what the search listed and the states the
+// comparison read.
+struct PlannedCopy {
     std::string name;
     EntryIdentity entry_a;
     EntryIdentity entry_b;
     FileState judged_a;
     FileState judged_b;
+    // Chosen because the kept copy is newer by more than this: the times must still say so.
+    std::optional<int64_t> kept_newer_by_ns = std::nullopt;
 };
 
 // What to remove: from which side, in which searched folders.
@@ -34,7 +39,7 @@ struct RemovalPlan {
     std::string path_b;
     FolderIdentity folder_a;
     FolderIdentity folder_b;
-    std::vector<IdenticalPair> pairs;
+    std::vector<PlannedCopy> pairs;
 };
 
 // Why a pair's copy was not removed. The order is the order the status line names them in.
@@ -43,6 +48,7 @@ enum class SkipReason {
     OtherGone,      // the other side's copy is no longer there
     SameFile,       // both names now lead to one file
     FolderChanged,  // a folder can no longer be opened, or is no longer the searched one
+    NotOlder,       // chosen as the older copy, it no longer is by the margin
     Failed,         // the system refused the removal
 };
 
@@ -65,13 +71,15 @@ struct RemovalResult {
 
 // Removes the plan's side of each pair, in order, checking right before each removal that both
 // folders are the searched ones, both entries are still the listed ones in the very states the
-// comparison judged (status-change time included: any write moves it), and that they are two
-// different files. Checks `stop` before each pair and counts pairs finished in `done`.
-RemovalResult remove_identical(const RemovalPlan& plan, std::stop_token stop = {},
-                               std::atomic<uint64_t>* done = nullptr);
+// comparison judged (status-change time included: any write moves it), that they are two
+// different files, and, for a copy chosen as the older, that the kept copy's modification time
+// is still newer than its own by the margin. Checks `stop` before each pair and counts pairs
+// finished in `done`.
+RemovalResult remove_copies(const RemovalPlan& plan, std::stop_token stop = {},
+                            std::atomic<uint64_t>* done = nullptr);
 
-// "Removed {n} copies from folder B ({size} freed)", then "; {k} skipped: {reason}" for each
-// reason any pair was skipped for, and "; stopped with {m} not removed" after a stop.
+// "Removed {n} copies from folder B ({size} freed)" ("1 copy"), then "; {k} skipped: {reason}" for
+// each reason any pair was skipped for, and "; stopped with {m} not removed" after a stop.
 std::string removal_status(const RemovalResult& result);
 
 }  // namespace zintara

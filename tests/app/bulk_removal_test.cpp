@@ -1,5 +1,5 @@
-// Removing every identical copy from one side, through the real window: the two buttons, the
-// confirmation and its keyboard focus, the removal itself, its progress and "Stop".
+// Removing copies from one side by rules, through the real window: the two buttons, the question
+// and its keyboard focus, the removal itself, its progress and "Stop".
 
 #include "app/bulk_removal.h"
 
@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,6 +26,7 @@
 #include "match_list/match_row.h"
 #include "support/choose_and_find.h"
 #include "support/headless_ui.h"
+#include "support/planted_pairs.h"
 #include "support/scripted_chooser.h"
 #include "support/temp_folder.h"
 #include "ui/amounts.h"
@@ -107,79 +109,34 @@ class BulkRemovalTest : public ::testing::Test {
     TempFolder b;
 };
 
-TEST_F(BulkRemovalTest, TheButtonsAppearOnceAPairIsIdenticalAndMoveNothing) {
+TEST_F(BulkRemovalTest, TheButtonsAppearOnceTheSearchListedPairsAndMoveNothing) {
     background::WorkRoom room;
     ui.room = &room;
     write_file(a / "1-different", "one");
     write_file(b / "1-different", "two");
     identical("2-identical", "same");
     ASSERT_TRUE(testing::choose_and_find(ui, app, *script, a.str(), b.str()));
-    // The list is there before any verdict: the line is reserved, empty.
+    // The list is there before any verdict: so are the buttons.
     ASSERT_TRUE(room.wait_until_idle(std::chrono::seconds(5)));
     ui.frame(app);
     ASSERT_TRUE(ui.find("comparing\u2026"));
-    EXPECT_FALSE(ui.find("Remove identical from A"));
-    EXPECT_FALSE(ui.find("Remove identical from B"));
-    const auto first_row_before = ui.find("A:");
+    const auto row_before = ui.find("A:");
     const auto find_before = ui.find("Find matching files");
-    ASSERT_TRUE(first_row_before && find_before);
+    ASSERT_TRUE(row_before && find_before);
+    ASSERT_TRUE(ui.find("Remove copies from A\u2026"));
 
     ui.finish_background_work(app);
     ui.frame(app);
     ASSERT_TRUE(ui.find("identical"));
-    const auto from_a = ui.find("Remove identical from A");
-    const auto from_b = ui.find("Remove identical from B");
+    const auto from_a = ui.find("Remove copies from A\u2026");
+    const auto from_b = ui.find("Remove copies from B\u2026");
     ASSERT_TRUE(from_a && from_b);
     // On one line under the list, which kept its place.
     EXPECT_EQ(from_a->min.y, from_b->min.y);
-    EXPECT_GT(from_a->min.y, first_row_before->max.y);
+    EXPECT_GT(from_a->min.y, row_before->max.y);
     EXPECT_LE(from_a->max.y, 700.0f);
-    EXPECT_EQ(ui.find("A:")->min.y, first_row_before->min.y);
+    EXPECT_EQ(ui.find("A:")->min.y, row_before->min.y);
     EXPECT_EQ(ui.find("Find matching files")->min.y, find_before->min.y);
-}
-
-TEST_F(BulkRemovalTest, NoButtonsWithoutAnIdenticalPair) {
-    write_file(a / "different", "one");
-    write_file(b / "different", "two");
-    write_file(a / "linked", "one file");
-    ASSERT_EQ(link((a / "linked").c_str(), (b / "linked").c_str()), 0);
-    search();
-    ASSERT_TRUE(ui.find("same file"));
-    EXPECT_FALSE(ui.find("Remove identical from A"));
-    EXPECT_FALSE(ui.find("Remove identical from B"));
-}
-
-TEST_F(BulkRemovalTest, TheConfirmationSaysHowManyHowMuchWhichAndWhatWaits) {
-    identical("a.bin", std::string(1000, 'a'));
-    identical("b.bin", std::string(2000, 'b'));
-    identical("c.bin", std::string(3000, 'c'));
-    identical("d.bin", "d");
-    identical("e.bin", "e");
-    identical("f.bin", "f");
-    identical("a\nb.bin", "g");  // a name with a line break: one line, as the list shows it
-    write_file(a / "x-different", "one");
-    write_file(b / "x-different", "two");
-    search();
-    ASSERT_TRUE(ui.click(app, "Remove identical from B"));
-    // A verdict dropped (a pair seen changed) waits for the next comparison: not included.
-    app.comparison.judge_again(pair_named(app.files, "f.bin")->key);
-    ui.frame(app);
-
-    EXPECT_TRUE(ui.find("Remove 6 identical copies from folder B?"));
-    EXPECT_TRUE(ui.find("That frees " + ui::size_text(1000 + 2000 + 3000 + 1 + 1 + 1) + "."));
-    for (const char* name : {"a\u240ab.bin", "a.bin", "b.bin", "c.bin", "d.bin"}) {
-        EXPECT_TRUE(ui.find(name, 1)) << name;  // the list's row is the first
-    }
-    EXPECT_FALSE(ui.find("e.bin", 1));
-    EXPECT_TRUE(ui.find("and 1 more"));
-    EXPECT_TRUE(ui.find("1 pair is still being compared and not included."));
-    EXPECT_TRUE(ui.find("Remove"));
-    EXPECT_TRUE(ui.find("Cancel"));
-
-    // Once it is judged again the waiting line goes, and the pair counts.
-    ui.frame(app);
-    EXPECT_TRUE(ui.find("Remove 7 identical copies from folder B?"));
-    EXPECT_FALSE(ui.find("1 pair is still being compared and not included."));
 }
 
 TEST_F(BulkRemovalTest, CancelEscapeClosingAndEnterRightAwayRemoveNothing) {
@@ -201,17 +158,17 @@ TEST_F(BulkRemovalTest, CancelEscapeClosingAndEnterRightAwayRemoveNothing) {
         if (way == "keys only") {
             // Tab to the button, Enter opens the confirmation, Enter again answers it.
             for (int i = 0; i < 20 && (!window.focused() ||
-                                       window.focused()->text != "Remove identical from B");
+                                       window.focused()->text != "Remove copies from B\u2026");
                  ++i) {
                 window.press_key(local, ImGuiKey_Tab);
             }
-            ASSERT_EQ(window.focused()->text, "Remove identical from B");
+            ASSERT_EQ(window.focused()->text, "Remove copies from B\u2026");
             window.press_key(local, ImGuiKey_Enter);
         } else {
-            ASSERT_TRUE(window.click(local, "Remove identical from B"));
+            ASSERT_TRUE(window.click(local, "Remove copies from B\u2026"));
         }
         window.frame(local);
-        ASSERT_TRUE(window.find("Remove 1 identical copies from folder B?"));
+        ASSERT_TRUE(window.find("Remove 1 copy from B (10 bytes)"));
         // The focus starts on "Cancel", shown.
         ASSERT_TRUE(window.focused());
         EXPECT_EQ(window.focused()->text, "Cancel");
@@ -221,7 +178,7 @@ TEST_F(BulkRemovalTest, CancelEscapeClosingAndEnterRightAwayRemoveNothing) {
         } else if (way == "Escape") {
             window.press_key(local, ImGuiKey_Escape);
         } else if (way == "close button") {
-            const ImGuiWindow* dialog = ImGui::FindWindowByName("Remove identical copies");
+            const ImGuiWindow* dialog = ImGui::FindWindowByName("Remove copies from B##copies");
             ASSERT_NE(dialog, nullptr);
             // The title bar's close button, at its right end.
             const ImRect title = dialog->TitleBarRect();
@@ -239,12 +196,12 @@ TEST_F(BulkRemovalTest, CancelEscapeClosingAndEnterRightAwayRemoveNothing) {
         // Answered from the keyboard, the focus is back on the button that asked.
         if (way == "Escape" || way == "Enter at once" || way == "keys only") {
             ASSERT_TRUE(window.focused());
-            EXPECT_EQ(window.focused()->text, "Remove identical from B");
+            EXPECT_EQ(window.focused()->text, "Remove copies from B\u2026");
         }
         EXPECT_EQ(read_file(folder_b / "same"), "same bytes");
         EXPECT_EQ(local.files.size(), 1u);
         // It opens again as before.
-        ASSERT_TRUE(window.click(local, "Remove identical from B"));
+        ASSERT_TRUE(window.click(local, "Remove copies from B\u2026"));
         window.frame(local);
         EXPECT_TRUE(window.find("Cancel"));
     }
@@ -283,10 +240,12 @@ TEST_P(BulkRemovalSideTest, RemovesTheChosenSideOfEachIdenticalPairOnly) {
     rewrite_keeping_times(chosen / "5-rewritten", "AFTER!");
 
     ::testing::internal::CaptureStderr();
-    ASSERT_TRUE(ui.click(app, from_a ? "Remove identical from A" : "Remove identical from B"));
+    ASSERT_TRUE(
+        ui.click(app, from_a ? "Remove copies from A\u2026" : "Remove copies from B\u2026"));
     ui.frame(app);
-    ASSERT_TRUE(ui.find(std::string("Remove 3 identical copies from ") + side_label(side) + "?"));
-    ASSERT_TRUE(ui.click(app, "Remove"));
+    // "first", "second" and "before": the rewritten copy counted as judged.
+    ASSERT_TRUE(
+        ui.click(app, std::string("Remove 3 copies from ") + (from_a ? "A" : "B") + " (17 bytes)"));
     ui.frame(app);
     const std::string errors = ::testing::internal::GetCapturedStderr();
 
@@ -313,8 +272,8 @@ TEST_P(BulkRemovalSideTest, RemovesTheChosenSideOfEachIdenticalPairOnly) {
     ui.finish_background_work(app);
     ui.frame(app);
     EXPECT_TRUE(ui.find("\u00b7 0 identical, 2 different, 1 same file, 1 not compared"));
-    // Nothing identical is left: the buttons go, their line stays.
-    EXPECT_FALSE(ui.find("Remove identical from A"));
+    // Pairs are still listed: the buttons stay.
+    EXPECT_TRUE(ui.find("Remove copies from A\u2026"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSides, BulkRemovalSideTest,
@@ -329,13 +288,13 @@ TEST_F(BulkRemovalTest, WhileItRunsTheStatusCountsAndOtherRemovalsWait) {
     search();
     // The removal is queued behind busy workers, so the window can be seen while it waits.
     BusyWorkers busy(room, 3);
-    ASSERT_TRUE(ui.click(app, "Remove identical from B"));
+    ASSERT_TRUE(ui.click(app, "Remove copies from B\u2026"));
     ui.frame(app);
-    ASSERT_TRUE(ui.click(app, "Remove"));
+    ASSERT_TRUE(ui.click(app, "Remove 3 copies from B (3 bytes)"));
     ui.frame(app);
     EXPECT_TRUE(ui.find("Removing 1 of 3\u2026"));
     EXPECT_TRUE(ui.find("Stop"));
-    EXPECT_FALSE(ui.find("Remove identical from B"));
+    EXPECT_FALSE(ui.find("Remove copies from B\u2026"));
     EXPECT_TRUE(std::isfinite(ui.last_frame_info().redraw_after_seconds));
 
     // Neither a row's own button nor a new search acts meanwhile, by pointer or by key.
@@ -364,7 +323,7 @@ TEST_F(BulkRemovalTest, WhileItRunsTheStatusCountsAndOtherRemovalsWait) {
     EXPECT_TRUE(app.status.starts_with("Removed 0 copies from folder B")) << app.status;
     EXPECT_NE(app.status.find("stopped with 3 not removed"), std::string::npos) << app.status;
     // The buttons are back, and the rows' own work again.
-    EXPECT_TRUE(ui.find("Remove identical from B"));
+    EXPECT_TRUE(ui.find("Remove copies from B\u2026"));
     ASSERT_TRUE(ui.click(app, "Remove from B"));
     ui.frame(app);
     EXPECT_FALSE(exists_no_follow(b / "1"));
@@ -376,9 +335,9 @@ TEST_F(BulkRemovalTest, AStopMidwayLeavesTheRestInPlaceAndListed) {
     constexpr size_t kPairs = 3000;
     for (size_t i = 0; i < kPairs; ++i) identical("pair-" + std::to_string(10000 + i), "x");
     search();
-    ASSERT_TRUE(ui.click(app, "Remove identical from B"));
+    ASSERT_TRUE(ui.click(app, "Remove copies from B\u2026"));
     ui.frame(app);
-    ASSERT_TRUE(ui.click(app, "Remove"));
+    ASSERT_TRUE(ui.click(app, "Remove 3,000 copies from B (3.0 kB)"));
     ASSERT_TRUE(app.bulk_removal.running());
     // Stopped as soon as the first copy is gone, as "Stop" does.
     while (app.bulk_removal.task.progress().done == 0) std::this_thread::yield();
@@ -415,41 +374,205 @@ TEST_F(BulkRemovalTest, TheButtonsAndTheConfirmationAreReachableInTheSmallestWin
     small.frame(app);
     // Tab reaches the second button, scrolling it into view; Enter opens the confirmation.
     for (int i = 0;
-         i < 20 && (!small.focused() || small.focused()->text != "Remove identical from B"); ++i) {
+         i < 20 && (!small.focused() || small.focused()->text != "Remove copies from B\u2026");
+         ++i) {
         small.press_key(app, ImGuiKey_Tab);
     }
     const auto button = small.focused();
-    ASSERT_TRUE(button && button->text == "Remove identical from B");
+    ASSERT_TRUE(button && button->text == "Remove copies from B\u2026");
     EXPECT_LE(button->max.x, 320.0f);
     EXPECT_GE(button->min.x, 0.0f);
     small.press_key(app, ImGuiKey_Enter);
     small.frame(app);
     // Every part of the confirmation is inside the window; Tab goes round its two buttons only.
-    for (const char* text : {"Remove", "Cancel"}) {
+    for (const char* text : {"Remove 2 copies from B (8 bytes)", "Cancel"}) {
         const auto widget = small.find(text);
         ASSERT_TRUE(widget) << text;
         EXPECT_TRUE(widget->min.x >= 0.0f && widget->max.x <= 320.0f && widget->min.y >= 0.0f &&
                     widget->max.y <= 240.0f)
             << text;
     }
-    const auto question = small.find("Remove 2 identical copies from folder B?");
-    ASSERT_TRUE(question);
-    EXPECT_LE(question->max.x, 320.0f);
     EXPECT_EQ(small.focused()->text, "Cancel");
-    small.press_key(app, ImGuiKey_Tab);
-    EXPECT_EQ(small.focused()->text, "Remove");
-    small.press_key(app, ImGuiKey_Tab);
-    EXPECT_EQ(small.focused()->text, "Cancel");
-    small.press_key(app, ImGuiKey_Tab, true);
-    small.press_key(app, ImGuiKey_Tab, true);
-    EXPECT_EQ(small.focused()->text, "Cancel");
+    // Tab goes round the rules and the two buttons only, in the order they are shown.
+    std::vector<std::string> order;
+    for (int i = 0; i < 6; ++i) {
+        small.press_key(app, ImGuiKey_Tab);
+        order.push_back(small.focused()->text);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{
+                         "Identical: 2 copies, 8 bytes", "B cut short: 0 copies, 0 bytes",
+                         "Same picture: 0 copies, 0 bytes", "Older in B: 0 copies, 0 bytes",
+                         "Remove 2 copies from B (8 bytes)", "Cancel"}));
     // Removal through the keyboard alone.
-    small.press_key(app, ImGuiKey_Tab);
+    small.press_key(app, ImGuiKey_Tab, true);
     small.press_key(app, ImGuiKey_Enter);
     small.frame(app);
     EXPECT_FALSE(exists_no_follow(b / "two.jpg"));
     EXPECT_TRUE(exists_no_follow(a / "two.jpg"));
     EXPECT_TRUE(app.files.empty());
+}
+
+// Every entry of a folder: its inode and bytes (a fifo by its inode only).
+std::map<std::string, std::pair<ino_t, std::string>> snapshot(const TempFolder& folder) {
+    std::map<std::string, std::pair<ino_t, std::string>> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        struct stat status {};
+        lstat(entry.path().c_str(), &status);
+        const std::string name = entry.path().filename().string();
+        entries[name] = {status.st_ino, S_ISREG(status.st_mode) ? read_file(entry.path()) : ""};
+    }
+    return entries;
+}
+
+class QuestionTest : public BulkRemovalTest {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(testing::plant_pairs(a, b));
+        search();
+        ASSERT_TRUE(testing::change_after_verdict(a, b));
+    }
+    std::optional<ui::RecordedWidget> rule(const std::string& caption) const {
+        const auto box = ui.find(caption);
+        if (box && !box->checkable) return std::nullopt;
+        return box;
+    }
+    // The names the list of copies shows, in order.
+    std::vector<std::string> listed_copies() const {
+        std::vector<std::string> names;
+        for (const ui::RecordedWidget& widget : ui.last().widgets) {
+            if (widget.in_modal && widget.kind == ui::WidgetKind::Label && widget.text.size() > 3 &&
+                widget.text[2] == '-') {
+                names.push_back(widget.text);
+            }
+        }
+        return names;
+    }
+};
+
+TEST_F(QuestionTest, CountsDefaultsTheListAndWhatIsNeverRemoved) {
+    ASSERT_TRUE(ui.click(app, "Remove copies from B\u2026"));
+    ui.frame(app);
+    ASSERT_TRUE(ui.last().dialog);
+    EXPECT_EQ(ui.last().dialog->title, "Remove copies from B");
+    // Each rule with what it takes; the kept copy of "10-a-later" changed, so it counts apart.
+    const struct {
+        const char* caption;
+        bool checked;
+    } rules[] = {{"Identical: 2 copies, 25 bytes", true},
+                 {"B cut short: 1 copy, 4 bytes", true},
+                 {"Same picture: 1 copy, 27 bytes", false},
+                 {"Older in B: 1 copy, 13 bytes", false}};
+    for (const auto& expected : rules) {
+        const auto box = rule(expected.caption);
+        ASSERT_TRUE(box) << expected.caption;
+        EXPECT_EQ(box->checked, expected.checked) << expected.caption;
+        EXPECT_FALSE(box->disabled) << expected.caption;
+        EXPECT_TRUE(box->in_modal) << expected.caption;
+    }
+    for (const char* line : {"1 pair still being compared or not compared",
+                             "1 pair where A is cut short: B holds more",
+                             "3 pairs whose copies differ with times within 2 s: left for you",
+                             "1 pair is the same file",
+                             "1 pair whose copy in A is gone or changed since its verdict"}) {
+        EXPECT_TRUE(ui.find(line)) << line;
+    }
+    EXPECT_EQ(listed_copies(),
+              (std::vector<std::string>{"01-identical", "04-b-cut-short", "11-b-later"}));
+    const auto confirm = ui.find("Remove 3 copies from B (29 bytes)");
+    ASSERT_TRUE(confirm);
+    EXPECT_FALSE(confirm->disabled);
+    ASSERT_TRUE(ui.focused());
+    EXPECT_EQ(ui.focused()->text, "Cancel");
+
+    // Checking a rule adds its copies, in list order.
+    ASSERT_TRUE(ui.click(app, "Older in B: 1 copy, 13 bytes"));
+    ui.frame(app);
+    EXPECT_EQ(listed_copies(), (std::vector<std::string>{"01-identical", "04-b-cut-short",
+                                                         "05-a-newer", "11-b-later"}));
+    EXPECT_TRUE(ui.find("Remove 4 copies from B (42 bytes)"));
+    EXPECT_TRUE(rule("Older in B: 1 copy, 13 bytes")->checked);
+
+    // With no rule checked, nothing can be confirmed, and the question says why.
+    for (const char* caption : {"Identical: 2 copies, 25 bytes", "B cut short: 1 copy, 4 bytes",
+                                "Older in B: 1 copy, 13 bytes"}) {
+        ASSERT_TRUE(ui.click(app, caption)) << caption;
+        ui.frame(app);
+    }
+    ui.frame(app);
+    const auto nothing = ui.find("Remove 0 copies from B (0 bytes)");
+    ASSERT_TRUE(nothing);
+    EXPECT_TRUE(nothing->disabled);
+    EXPECT_TRUE(ui.find("No rule is checked: check one to choose copies."));
+    EXPECT_TRUE(listed_copies().empty());
+    ASSERT_TRUE(ui.click(app, "Remove 0 copies from B (0 bytes)"));
+    ui.frame(app);
+    EXPECT_TRUE(ui.find("Cancel"));
+
+    // Escape closes it; the rules stay as left for the next question, on either side.
+    ASSERT_TRUE(ui.click(app, "Older in B: 1 copy, 13 bytes"));
+    ui.frame(app);
+    ui.press_key(app, ImGuiKey_Escape);
+    ui.frame(app);
+    EXPECT_FALSE(ui.find("Cancel"));
+    ASSERT_TRUE(ui.click(app, "Remove copies from A\u2026"));
+    ui.frame(app);
+    EXPECT_EQ(ui.last().dialog->title, "Remove copies from A");
+    EXPECT_TRUE(rule("Older in A: 1 copy, 14 bytes")->checked);
+    EXPECT_FALSE(rule("Identical: 2 copies, 25 bytes")->checked);
+    EXPECT_EQ(listed_copies(), (std::vector<std::string>{"06-b-newer"}));
+    EXPECT_TRUE(ui.find("1 pair whose copy in B is gone or changed since its verdict"));
+    EXPECT_TRUE(ui.find("Remove 1 copy from A (14 bytes)"));
+    for (const auto& [name, entry] : snapshot(b)) EXPECT_TRUE(exists_no_follow(b / name));
+    EXPECT_EQ(app.files.size(), 13u);
+}
+
+// Every rule checked, then files changed between the question and the removal: exactly the
+// copies whose checks still hold go; every other file keeps its inode and bytes.
+TEST_F(QuestionTest, TheRemovalChecksEachCopyAgainAndKeepsWhatChanged) {
+    for (const CopyRule rule : kEveryRule) app.bulk_removal.rules.set(rule, true);
+    ASSERT_TRUE(ui.click(app, "Remove copies from B\u2026"));
+    ui.frame(app);
+    // 01 15 bytes, 02 27, 04 4, 05 13, 11 10.
+    ASSERT_TRUE(ui.find("Remove 5 copies from B (69 bytes)"));
+    EXPECT_EQ(listed_copies(),
+              (std::vector<std::string>{"01-identical", "02-same-picture.tga", "04-b-cut-short",
+                                        "05-a-newer", "11-b-later"}));
+    // A's newer copy is set back to B's time: B's is no longer the older.
+    ASSERT_TRUE(testing::plant_time(a / "05-a-newer", 0));
+    // A's identical copy goes: B's is now the only one.
+    std::filesystem::remove(a / "01-identical");
+    const auto before_a = snapshot(a);
+    const auto before_b = snapshot(b);
+
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(ui.click(app, "Remove 5 copies from B (69 bytes)"));
+    ui.frame(app);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(snapshot(a), before_a);
+    auto expected_b = before_b;
+    expected_b.erase("02-same-picture.tga");
+    expected_b.erase("04-b-cut-short");
+    EXPECT_EQ(snapshot(b), expected_b);
+    EXPECT_EQ(app.status,
+              "Removed 2 copies from folder B (31 bytes freed); 2 skipped: changed since the "
+              "comparison; 1 skipped: the other copy is gone");
+    for (const char* name : {"01-identical", "05-a-newer", "11-b-later"}) {
+        EXPECT_NE(errors.find("Failed to delete file: " + std::string(name)), std::string::npos)
+            << name;
+        EXPECT_NE(pair_named(app.files, name), app.files.end()) << name;
+    }
+    EXPECT_EQ(pair_named(app.files, "04-b-cut-short"), app.files.end());
+}
+
+TEST(RemovalSummary, CountsAgreeWithTheirWords) {
+    RemovalResult result;
+    result.removed = {"one"};
+    result.bytes_freed = 3;
+    EXPECT_EQ(removal_status(result), "Removed 1 copy from folder B (3 bytes freed)");
+    result.removed.push_back("two");
+    result.side = RemovalSide::A;
+    EXPECT_EQ(removal_status(result), "Removed 2 copies from folder A (3 bytes freed)");
 }
 
 }  // namespace

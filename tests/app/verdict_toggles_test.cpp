@@ -99,8 +99,8 @@ TEST_F(VerdictTogglesTest, UncheckingHidesThosePairsAndNothingElseChanges) {
     // The count, the summary and the removal's buttons still count every pair.
     EXPECT_TRUE(ui.find("4 matches"));
     EXPECT_TRUE(ui.find("\u00b7 2 identical, 1 different, 1 cut short"));
-    EXPECT_TRUE(ui.find("Remove identical from A"));
-    EXPECT_TRUE(ui.find("Remove identical from B"));
+    EXPECT_TRUE(ui.find("Remove copies from A\u2026"));
+    EXPECT_TRUE(ui.find("Remove copies from B\u2026"));
     // The unchecked toggle stays, so the pairs can be shown again.
     EXPECT_EQ(toggles(), (Texts{"Different 1", "Cut short 1", "Identical 2"}));
     ASSERT_TRUE(toggle("Cut short 1"));
@@ -121,27 +121,28 @@ TEST_F(VerdictTogglesTest, WhenEveryPairIsHiddenTheListSaysHowManyAndWhy) {
     ASSERT_TRUE(text);
     // Inside the list's frame, under the toggles.
     EXPECT_GT(text->min.y, ui.find("Different 1")->max.y);
-    EXPECT_LT(text->max.y, ui.find("Remove identical from A")->min.y);
+    EXPECT_LT(text->max.y, ui.find("Remove copies from A\u2026")->min.y);
 }
 
-TEST_F(VerdictTogglesTest, TheRemovalOfIdenticalCopiesTakesHiddenPairsToo) {
+TEST_F(VerdictTogglesTest, TheRemovalOfCopiesTakesHiddenPairsToo) {
     ASSERT_TRUE(toggle("Identical 2"));
-    ASSERT_TRUE(ui.click(app, "Remove identical from B"));
+    ASSERT_TRUE(ui.click(app, "Remove copies from B\u2026"));
     ui.frame(app);
-    ASSERT_TRUE(ui.find("Remove 2 identical copies from folder B?"));
-    ASSERT_TRUE(ui.click(app, "Remove"));
+    // The two identical copies, hidden, and the one cut short, shown.
+    ASSERT_TRUE(ui.click(app, "Remove 3 copies from B (37 bytes)"));
     ui.finish_background_work(app);
     ui.frame(app);
     EXPECT_FALSE(std::filesystem::exists(b / "1-same"));
     EXPECT_FALSE(std::filesystem::exists(b / "2-same"));
+    EXPECT_FALSE(std::filesystem::exists(b / "4-cut"));
     EXPECT_TRUE(std::filesystem::exists(a / "1-same"));
     EXPECT_TRUE(std::filesystem::exists(b / "3-edited"));
-    EXPECT_TRUE(ui.find("2 matches"));
+    EXPECT_TRUE(ui.find("1 matches"));
     // The hidden group has no pair left, but its toggle stays until it is checked again.
-    EXPECT_EQ(toggles(), (Texts{"Different 1", "Cut short 1", "Identical 0"}));
+    EXPECT_EQ(toggles(), (Texts{"Different 1", "Identical 0"}));
     ASSERT_TRUE(toggle("Identical 0"));
-    EXPECT_EQ(toggles(), (Texts{"Different 1", "Cut short 1"}));
-    EXPECT_EQ(ui.row_names(), (Texts{"3-edited", "4-cut"}));
+    EXPECT_EQ(toggles(), (Texts{"Different 1"}));
+    EXPECT_EQ(ui.row_names(), (Texts{"3-edited"}));
 }
 
 TEST_F(VerdictTogglesTest, TheKeyboardReachesAndFlipsEveryToggle) {

@@ -227,9 +227,8 @@ def use(log_path, folder_a, folder_b, window_id):
     wait_until(lambda: child_named(frame, "label", f"{len(names)} matches"), 10,
                f"a label '{len(names)} matches'")
     table = wait_until(lambda: table_of(frame), 5, "a table in the frame")
-    # The verdicts: every pair is identical, and the summary says so.
-    wait_until(lambda: child_named(frame, "push button", "Remove identical from B"), 15,
-               "the verdicts and 'Remove identical from B'")
+    wait_until(lambda: child_named(frame, "push button", "Remove copies from B\u2026"), 15,
+               "'Remove copies from B\u2026'")
     check_rows(table, folder_a, folder_b, names)
     check_tree(frame, log_path)
 
@@ -250,14 +249,21 @@ def use(log_path, folder_a, folder_b, window_id):
 
     # The bulk removal's question: a modal dialog whose focused child is "Cancel".
     before = sorted(os.listdir(folder_b))
-    click(child_named(frame, "push button", "Remove identical from B"))
+    click(child_named(frame, "push button", "Remove copies from B\u2026"))
     dialog = wait_until(lambda: next((c for c in children(frame) if c.get_role_name() == "dialog"), None),
                         5, "a dialog in the frame")
     if not has_state(dialog, Atspi.StateType.MODAL):
         fail("the question is not modal")
-    texts = [name(c) for c in children(dialog) if c.get_role_name() == "label"]
-    if not any(t.startswith(f"Remove {len(names)} identical copies from folder B") for t in texts):
-        fail(f"the dialog says {texts}")
+    # Every pair is identical: once the verdicts are in, the confirming button's name counts them,
+    # and the rule that takes them is a checked check box.
+    confirm = f"Remove {len(names)} copies from B ("
+    wait_until(lambda: any(c.get_role_name() == "push button" and name(c).startswith(confirm)
+                           for c in children(dialog)), 15, f"a button '{confirm}\u2026'")
+    identical = f"Identical: {len(names)} copies, "
+    box = next((c for c in children(dialog) if c.get_role_name() == "check box"
+                and name(c).startswith(identical)), None)
+    if box is None or not has_state(box, Atspi.StateType.CHECKED):
+        fail(f"no checked check box '{identical}\u2026' in {[name(c) for c in children(dialog)]}")
     wait_until(lambda: focused_in(children(dialog)) == ["Cancel"], 5,
                "the dialog's focused child 'Cancel'")
     click(child_named(dialog, "push button", "Cancel"))

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# "Remove identical from B" in the real window: the confirmation's focus starts on Cancel (Enter
-# removes nothing), then "Remove" takes folder B's copy of the identical pairs only. A different
+# "Remove copies from B…" in the real window, its rules as they are at first: the question's focus
+# starts on Cancel (Enter removes nothing), then confirming takes folder B's copy of the identical
+# pairs only. A different
 # pair, a "same file" pair (a hard link) and a pair rewritten after it was judged identical (its
 # size and modification time put back) keep both copies. Usage: bulk_removal.sh ZINTARA ARTIFACTS_DIR
 # shellcheck source=lib.sh
@@ -70,7 +71,7 @@ cp -p "$folder_b/5-rewritten.bin" "$saved/B/5-rewritten.bin"
 note "the confirmation opens with the focus on Cancel: Enter removes nothing"
 click "$FROM_B_X" "$LINE_Y"
 xdotool mousemove --window "$WID" 850 30
-wait_for 5 confirmation_open || fail "no confirmation after 'Remove identical from B'"
+wait_for 5 confirmation_open || fail "no question after 'Remove copies from B…'"
 shot "$ARTIFACTS/bulk-removal-confirmation.png"
 xdotool key --window "$WID" Return
 wait_for 5 confirmation_closed || fail "Enter did not close the confirmation"
@@ -79,19 +80,16 @@ for name in 1-identical.bin 2-identical.bin; do
     [[ -e "$folder_b/$name" ]] || fail "Enter on the confirmation removed B/$name"
 done
 
-note "'Remove' removes B's copy of the two pairs still identical"
+note "confirming removes B's copy of the two pairs still identical"
 click "$FROM_B_X" "$LINE_Y"
 xdotool mousemove --window "$WID" 850 30
-wait_for 5 confirmation_open || fail "the confirmation did not open again"
-shot "$E2E_WORK/confirmation.png"
-# "Remove" is the first button of the confirmation's last line, 8 points inside its left edge.
-remove_left=$((BIG_W / 2 - 225 + 8))
-remove_y=$(pixel_column "$E2E_WORK/confirmation.png" "$((remove_left + 2))" |
-    awk -v c="$BUTTON" 'NR - 1 > 300 && $1 == c { y = NR - 1 } END { print y + 0 }')
-((remove_y > 300)) || fail "no 'Remove' button in the confirmation (see bulk-removal-confirmation.png)"
-click "$((remove_left + 20))" "$((remove_y - 8))"
+wait_for 5 confirmation_open || fail "the question did not open again"
+# The focus is on Cancel; the confirming button is just before it.
+xdotool key --window "$WID" shift+Tab
+sleep 0.3
+xdotool key --window "$WID" Return
 xdotool mousemove --window "$WID" 850 300
-wait_for 5 confirmation_closed || fail "the confirmation stayed open after 'Remove'"
+wait_for 5 confirmation_closed || fail "the question stayed open after confirming"
 wait_for_pairs "$ARTIFACTS/bulk-removal-after.png" 3
 
 note "both folders, file by file"

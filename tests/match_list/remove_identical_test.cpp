@@ -89,7 +89,7 @@ TEST_F(RemoveIdenticalTest, RemovesOnlyTheChosenSidesCopies) {
     ASSERT_EQ(plan.pairs.size(), 3u);
 
     std::atomic<uint64_t> done{0};
-    const RemovalResult result = remove_identical(plan, {}, &done);
+    const RemovalResult result = remove_copies(plan, {}, &done);
 
     EXPECT_EQ(result.removed, (std::vector<std::string>{"one", "three", "two"}));
     EXPECT_TRUE(result.skipped.empty());
@@ -103,6 +103,40 @@ TEST_F(RemoveIdenticalTest, RemovesOnlyTheChosenSidesCopies) {
     }
     EXPECT_EQ(read_all(b / "different"), "B's own bytes");
     EXPECT_EQ(removal_status(result), "Removed 3 copies from folder B (50 bytes freed)");
+}
+
+// A copy planned as the older of two is removed only while the kept copy's time is newer than
+// its own by more than the margin, whatever the plan was made from.
+TEST_F(RemoveIdenticalTest, AnOlderCopyGoesOnlyWhileTheKeptOneIsNewerByTheMargin) {
+    plant({"newer-by-3s", "newer-by-2s", "older"});
+    const struct {
+        const char* name;
+        int64_t b_seconds_before_a;
+        bool removed;
+    } cases[] = {{"newer-by-3s", 3, true}, {"newer-by-2s", 2, false}, {"older", -5, false}};
+    for (const auto& c : cases) {
+        const timespec a_time[2] = {{1'700'000'100, 0}, {1'700'000'100, 0}};
+        const timespec b_time[2] = {{1'700'000'100 - c.b_seconds_before_a, 0},
+                                    {1'700'000'100 - c.b_seconds_before_a, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (a / c.name).c_str(), a_time, 0), 0);
+        ASSERT_EQ(utimensat(AT_FDCWD, (b / c.name).c_str(), b_time, 0), 0);
+    }
+    RemovalPlan plan = judge(RemovalSide::B);
+    ASSERT_EQ(plan.pairs.size(), 3u);
+    for (PlannedCopy& copy : plan.pairs) copy.kept_newer_by_ns = int64_t{2'000'000'000};
+
+    const RemovalResult result = remove_copies(plan);
+
+    for (const auto& c : cases) {
+        EXPECT_EQ(!testing::exists_no_follow(b / c.name), c.removed) << c.name;
+        EXPECT_TRUE(testing::exists_no_follow(a / c.name)) << c.name;
+    }
+    ASSERT_EQ(result.skipped.size(), 2u);
+    for (const SkippedPair& skipped : result.skipped) {
+        EXPECT_EQ(skipped.reason, SkipReason::NotOlder) << skipped.name;
+    }
+    EXPECT_EQ(removal_status(result),
+              "Removed 1 copy from folder B (24 bytes freed); 2 skipped: no longer the older copy");
 }
 
 // What happens to either copy between the comparison and the removal, and what must survive.
@@ -191,7 +225,7 @@ TEST(RemoveIdenticalRaceTest, NothingThatChangedSinceTheComparisonIsRemoved) {
         usleep(20'000);
         race.meanwhile(case_a, case_b);
 
-        const RemovalResult result = remove_identical(plan);
+        const RemovalResult result = remove_copies(plan);
 
         EXPECT_TRUE(result.removed.empty());
         EXPECT_EQ(result.skipped.size(), 1u);
@@ -228,7 +262,7 @@ TEST_F(RemoveIdenticalTest, OneFolderByTwoPathsIsNeverEmptied) {
     plan.pairs[0].entry_b = plan.pairs[0].entry_a;
     plan.pairs[0].judged_b = plan.pairs[0].judged_a;
 
-    const RemovalResult result = remove_identical(plan);
+    const RemovalResult result = remove_copies(plan);
     fs::remove(alias);
 
     EXPECT_TRUE(result.removed.empty());
@@ -243,7 +277,7 @@ TEST_F(RemoveIdenticalTest, AStopLeavesTheRestAndSaysSo) {
     std::stop_source stop;
     stop.request_stop();
 
-    const RemovalResult result = remove_identical(plan, stop.get_token());
+    const RemovalResult result = remove_copies(plan, stop.get_token());
 
     EXPECT_TRUE(result.removed.empty());
     EXPECT_EQ(result.not_reached, 2u);
