@@ -117,8 +117,12 @@ struct Reading {
 
 Reading read_both(int fd_a, int fd_b, int64_t size, CompareBuffers& buffers,
                   const CompareHooks& hooks) {
-    posix_fadvise(fd_a, 0, 0, POSIX_FADV_SEQUENTIAL);
-    posix_fadvise(fd_b, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // Read ahead further for files of more than one chunk; a file read in one call, as most of
+    // a long list of small files are, gains nothing from it and would pay two calls a pair.
+    if (size > static_cast<int64_t>(buffers.chunk())) {
+        posix_fadvise(fd_a, 0, 0, POSIX_FADV_SEQUENTIAL);
+        posix_fadvise(fd_b, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
     // A comparison of big files must not push everything else out of the page cache: what it
     // read from files that were not cached is dropped again behind it.
     const bool large = size >= kUncachedDropBytes;
