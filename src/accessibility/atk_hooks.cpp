@@ -1,8 +1,10 @@
 #include "accessibility/atk_hooks.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace zintara::accessibility {
 
@@ -21,8 +23,8 @@ struct KeyListener {
 // Listener id -> the key listener; ids from the same counter as above.
 std::map<guint, KeyListener>* g_key_listeners = nullptr;
 
-// Another toolkit's root, once one started in the process (GTK, for the folder chooser).
-AtkObject* g_other_root = nullptr;
+// Another toolkit's windows announced as our root's children (with one reference each).
+std::vector<AtkObject*>* g_adopted = nullptr;
 
 AtkObject* get_root() { return g_root; }
 const gchar* toolkit_name() { return "Zintara"; }
@@ -74,9 +76,6 @@ bool consumed(AtkKeyEventStruct& event) {
     return false;
 }
 
-// The other toolkit's windows get their keys through its own listeners: passed on to ours.
-gint forward_key(AtkKeyEventStruct* event, gpointer) { return consumed(*event) ? TRUE : FALSE; }
-
 guint add_key_event_listener(AtkKeySnoopFunc listener, gpointer data) {
     const guint id = g_next_listener++;
     (*g_key_listeners)[id] = KeyListener{listener, data};
@@ -101,7 +100,10 @@ bool key_consumed_by_listeners(const KeyEvent& key) {
     return consumed(event);
 }
 
-AtkObject* other_toolkit_root() { return g_other_root; }
+const std::vector<AtkObject*>& adopted_windows() {
+    static const std::vector<AtkObject*> none;
+    return g_adopted != nullptr ? *g_adopted : none;
+}
 
 namespace {
 
@@ -117,41 +119,25 @@ void set_our_hooks() {
     g_type_class_unref(util);
 }
 
-// A toolkit that starts after the bridge replaces the hooks with its own and hangs its windows
-// from a root of its own, which the bridge never publishes. Its root is taken in: our hooks go
-// back, its windows become the application's children after the frame, and keys its windows
-// get reach our key listeners (the bridge's, which ask the assistive programs).
-void take_in(AtkObject* other_root) {
-    g_other_root = ATK_OBJECT(g_object_ref(other_root));
-    auto* util = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));
-    if (util->add_key_event_listener != nullptr &&
-        util->add_key_event_listener != add_key_event_listener) {
-        util->add_key_event_listener(forward_key, nullptr);
+// Another toolkit's top-level window announced on our root: it is the application's child
+// from now on, until announced gone. Our own windows are never announced so.
+void adopt(GSignalInvocationHint* hint, AtkObject* window) {
+    if (window == nullptr || atk_object_get_parent(window) != g_root) return;
+    const char* change = hint->detail != 0 ? g_quark_to_string(hint->detail) : "";
+    const auto it = std::find(g_adopted->begin(), g_adopted->end(), window);
+    if (g_str_equal(change, "add") && it == g_adopted->end()) {
+        g_adopted->push_back(ATK_OBJECT(g_object_ref(window)));
+    } else if (g_str_equal(change, "remove") && it != g_adopted->end()) {
+        g_adopted->erase(it);
+        g_object_unref(window);
     }
-    g_type_class_unref(util);
-    set_our_hooks();
 }
 
-// Watches every object's children-changed: the other toolkit's root reports its windows so.
-gboolean watch_other_roots(GSignalInvocationHint* hint, guint n_values, const GValue* values,
-                           gpointer) {
+// Watches every object's children-changed: another toolkit announces its windows so.
+gboolean watch_root(GSignalInvocationHint* hint, guint n_values, const GValue* values, gpointer) {
     if (n_values < 3 || g_root == nullptr) return TRUE;
-    auto* source = ATK_OBJECT(g_value_get_object(&values[0]));
-    if (source == g_root || atk_object_get_role(source) != ATK_ROLE_APPLICATION) return TRUE;
-    if (g_other_root == nullptr) take_in(source);
-    if (source != g_other_root) return TRUE;
-    const guint index = g_value_get_uint(&values[1]);
-    auto* window = static_cast<AtkObject*>(g_value_get_pointer(&values[2]));
-    const char* change = hint->detail != 0 ? g_quark_to_string(hint->detail) : "";
-    // Our frame comes first among the application's children.
-    const guint ours = static_cast<guint>(atk_object_get_n_accessible_children(g_root)) -
-                       static_cast<guint>(atk_object_get_n_accessible_children(g_other_root));
-    if (g_str_equal(change, "add")) {
-        if (window != nullptr) atk_object_set_parent(window, g_root);
-        g_signal_emit_by_name(g_root, "children-changed::add", ours + index, window);
-    } else if (g_str_equal(change, "remove")) {
-        g_signal_emit_by_name(g_root, "children-changed::remove", ours + index, window);
-    }
+    if (g_value_get_object(&values[0]) != g_root) return TRUE;
+    adopt(hint, static_cast<AtkObject*>(g_value_get_pointer(&values[2])));
     return TRUE;
 }
 
@@ -161,6 +147,7 @@ void install_atk_hooks(AtkObject* root) {
     g_root = root;
     if (g_listeners == nullptr) g_listeners = new std::map<guint, std::pair<guint, gulong>>();
     if (g_key_listeners == nullptr) g_key_listeners = new std::map<guint, KeyListener>();
+    if (g_adopted == nullptr) g_adopted = new std::vector<AtkObject*>();
     // Signals are looked up by type: the interfaces' signals exist once their types are in use.
     for (const GType type :
          {ATK_TYPE_OBJECT, ATK_TYPE_COMPONENT, ATK_TYPE_ACTION, ATK_TYPE_TABLE, ATK_TYPE_WINDOW,
@@ -172,9 +159,8 @@ void install_atk_hooks(AtkObject* root) {
         }
     }
     set_our_hooks();
-    static const gulong watching =
-        g_signal_add_emission_hook(g_signal_lookup("children-changed", ATK_TYPE_OBJECT), 0,
-                                   watch_other_roots, nullptr, nullptr);
+    static const gulong watching = g_signal_add_emission_hook(
+        g_signal_lookup("children-changed", ATK_TYPE_OBJECT), 0, watch_root, nullptr, nullptr);
     (void)watching;
 }
 

@@ -5,6 +5,8 @@
 
 #include <atk/atk.h>
 
+#include <vector>
+
 #include "accessibility/key_event.h"
 
 namespace zintara::accessibility {
@@ -17,8 +19,8 @@ void install_atk_hooks(AtkObject* root);
 // (an assistive program took it as its own command): the window must then not act on it.
 bool key_consumed_by_listeners(const KeyEvent& key);
 
-// The root of another toolkit that started in the process after the hooks (GTK, for its
-// folder chooser), whose windows count as the application's; null while there is none.
-AtkObject* other_toolkit_root();
+// Another toolkit's top-level windows announced as children of our root (the folder chooser,
+// while it is open), in the order they came.
+const std::vector<AtkObject*>& adopted_windows();
 
 }  // namespace zintara::accessibility

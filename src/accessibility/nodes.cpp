@@ -207,17 +207,17 @@ AtkObject* table_ref_child(AtkObject* object, gint index) {
 
 void window_init(AtkWindowIface*) {}
 
-// The application's own windows, then the other toolkit's.
+// The application's own windows, then those of another toolkit in the process.
 gint application_n_children(AtkObject* object) {
-    AtkObject* other = other_toolkit_root();
-    return node_n_children(object) +
-           (other != nullptr ? atk_object_get_n_accessible_children(other) : 0);
+    return node_n_children(object) + static_cast<gint>(adopted_windows().size());
 }
 AtkObject* application_ref_child(AtkObject* object, gint index) {
+    if (index < 0) return nullptr;
     const gint own = node_n_children(object);
     if (index < own) return node_ref_child(object, index);
-    AtkObject* other = other_toolkit_root();
-    return other != nullptr ? atk_object_ref_accessible_child(other, index - own) : nullptr;
+    const auto adopted = static_cast<size_t>(index - own);
+    const std::vector<AtkObject*>& windows = adopted_windows();
+    return adopted < windows.size() ? ATK_OBJECT(g_object_ref(windows[adopted])) : nullptr;
 }
 
 }  // namespace

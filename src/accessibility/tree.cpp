@@ -66,6 +66,7 @@ AccessibleTree::~AccessibleTree() {
     drop_dialog();
     for (auto& [key, node] : nodes_) retire(node);
     if (notice_ != nullptr) retire(notice_);
+    for (AtkObject* notice : told_notices_) retire(notice);
     info_of(frame_).host = nullptr;
     info_of(application_).host = nullptr;
     g_object_unref(frame_);
@@ -275,20 +276,24 @@ void AccessibleTree::tell_news(const std::vector<std::pair<uint64_t, std::string
     }
     news_told_ = std::move(told);
     if (message.empty()) return;
-    if (notice_ == nullptr) {
-        // Made on the first news; a child of the frame from the next update on.
-        notice_ = make_node(NodeType::Plain, ATK_ROLE_NOTIFICATION, message);
-        NodeInfo& facts = info_of(notice_);
-        facts.host = this;
-        facts.showing = false;
-        std::vector<AtkObject*> children = info_of(frame_).children;
-        children.push_back(notice_);
-        set_children(frame_, std::move(children));
+    // A notification is read out as it shows. Each message has its own: an assistive program
+    // reads the name when it gets to the event, by which time a shared one could say the next
+    // message. The last few stay alive for such late readers; only the newest is a child.
+    AtkObject* notice = make_node(NodeType::Plain, ATK_ROLE_NOTIFICATION, message);
+    NodeInfo& facts = info_of(notice);
+    facts.host = this;
+    facts.showing = false;
+    std::vector<AtkObject*> children = info_of(frame_).children;
+    const auto old = std::find(children.begin(), children.end(), notice_);
+    if (old != children.end()) children.erase(old);
+    children.push_back(notice);
+    set_children(frame_, std::move(children));
+    if (notice_ != nullptr) told_notices_.push_back(notice_);
+    if (told_notices_.size() > kNoticesKept) {
+        retire(told_notices_.front());
+        told_notices_.pop_front();
     }
-    // A notification is read out as it shows: it shows anew with each message.
-    NodeInfo& facts = info_of(notice_);
-    set_state(notice_, facts.showing, false, ATK_STATE_SHOWING);
-    set_name(notice_, message);
+    notice_ = notice;
     set_state(notice_, facts.showing, true, ATK_STATE_SHOWING);
 }
 
@@ -455,7 +460,7 @@ std::optional<ui::RemotePress> AccessibleTree::take_press() {
 
 size_t AccessibleTree::object_count() const {
     return 2 + nodes_.size() + cells_.size() + (table_ != nullptr ? 1 + kColumns : 0) +
-           (notice_ != nullptr ? 1 : 0) + (dialog_ != nullptr ? 1 : 0);
+           (notice_ != nullptr ? 1 : 0) + told_notices_.size() + (dialog_ != nullptr ? 1 : 0);
 }
 
 void AccessibleTree::window_origin(int& x, int& y) const {

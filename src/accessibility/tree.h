@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -112,8 +113,10 @@ class AccessibleTree : public NodeHost {
     };
     std::map<int, RowRects> rows_in_view_;
     AtkObject* focused_ = nullptr;
-    // The notification whose appearance reads the news out, made with the first news.
+    // The notification whose appearance read the last news out, and a few before it.
+    static constexpr size_t kNoticesKept = 4;
     AtkObject* notice_ = nullptr;
+    std::deque<AtkObject*> told_notices_;
     std::unordered_map<uint64_t, std::string> news_told_;  // by the text's key
     bool created_told_ = false;
     std::optional<ui::RemotePress> press_;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "folder_dialog/home_leftovers.h"
+#include "folder_dialog/window_events.h"
 #include "ui/utf8.h"
 
 namespace zintara {
@@ -49,7 +50,7 @@ void tidy_home_at_exit() {
 std::optional<std::string> choose_folder() { return choose_folder_calling(nullptr); }
 
 std::optional<std::string> choose_folder_calling(WhileOpen while_open) {
-    if (!gtk_init_check(nullptr, nullptr)) return std::nullopt;
+    if (!start_gtk()) return std::nullopt;
     keep_no_recent_files();
     tidy_home_at_exit();
 

@@ -1,5 +1,7 @@
 #include "accessibility/tree.h"
 
+#include "accessibility/atk_hooks.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -364,8 +366,10 @@ TEST(AccessibleTree, NewsIsReadOutAsANotificationWhenItAppearsOrChanges) {
          "2 matches. Removed notes.txt from folder B"},
         {{{"2 matches", "2 matches"}, {"comparing 1 of 2", ""}}, nullptr},  // not news
     };
-    AtkObject* notice = nullptr;
-    std::vector<std::string> told;
+    // Each message is a notification of its own that shows as it comes; the ones before keep
+    // their words, for a reader that gets to their events late.
+    AtkObject* newest = nullptr;
+    std::vector<std::pair<AtkObject*, std::string>> told;
     for (const Step& step : steps) {
         frame.widgets.resize(1);
         for (const auto& [text, news] : step.labels) {
@@ -373,28 +377,29 @@ TEST(AccessibleTree, NewsIsReadOutAsANotificationWhenItAppearsOrChanges) {
             frame.widgets.back().news = news;
         }
         tree.update(frame, {});
-        if (notice == nullptr && step.told != nullptr) {
-            const int last = atk_object_get_n_accessible_children(window) - 1;
-            notice = child_at(window, last);
-            ASSERT_EQ(atk_object_get_role(notice), ATK_ROLE_NOTIFICATION);
-            g_signal_connect(notice, "state-change::showing",
-                             G_CALLBACK(+[](AtkObject* node, gchar*, gboolean shown, gpointer out) {
-                                 if (shown)
-                                     static_cast<std::vector<std::string>*>(out)->push_back(
-                                         atk_object_get_name(node));
-                             }),
-                             &told);
-            told.push_back(atk_object_get_name(notice));  // the first showing came before
+        AtkObject* last = child_at(window, atk_object_get_n_accessible_children(window) - 1);
+        if (step.told == nullptr) {
+            EXPECT_EQ(last, newest) << "nothing new to tell";
+            continue;
         }
-        const std::vector<std::string> wanted =
-            step.told ? std::vector<std::string>{step.told} : std::vector<std::string>{};
-        EXPECT_EQ(told, wanted) << (step.told ? step.told : "nothing");
-        told.clear();
+        ASSERT_NE(last, newest) << step.told;
+        newest = last;
+        EXPECT_EQ(atk_object_get_role(newest), ATK_ROLE_NOTIFICATION);
+        EXPECT_STREQ(atk_object_get_name(newest), step.told);
+        EXPECT_TRUE(has_state(newest, ATK_STATE_SHOWING));
+        told.emplace_back(newest, step.told);
+        for (const auto& [notice, words] : told) {
+            EXPECT_STREQ(atk_object_get_name(notice), words.c_str());
+        }
     }
-    // The notification stays among the frame's children, after the texts.
+    // Only the newest is among the frame's children, after the texts.
     const auto children = described_children(window);
+    EXPECT_EQ(std::count_if(children.begin(), children.end(),
+                            [](const std::string& child) {
+                                return child.starts_with("notification:");
+                            }),
+              1);
     EXPECT_EQ(children.back(), "notification:2 matches. Removed notes.txt from folder B");
-    EXPECT_TRUE(has_state(notice, ATK_STATE_SHOWING));
 }
 
 TEST(AccessibleTree, TheFrameIsActiveWhileTheWindowHasTheKeyboard) {
@@ -428,6 +433,26 @@ TEST(AccessibleTree, TheFrameIsActiveWhileTheWindowHasTheKeyboard) {
     EXPECT_EQ(events, (std::vector<std::string>{"create", "activate", "deactivate", "activate"}));
     EXPECT_EQ(focus_events, 2);
     current_events = nullptr;
+}
+
+
+TEST(AccessibleTree, AnotherToolkitsWindowAnnouncedOnTheRootIsTheApplicationsChild) {
+    AccessibleTree tree("zintara", "Zintara!");
+    install_atk_hooks(tree.root());
+    AtkObject* app = atk_get_root();
+    ASSERT_EQ(app, tree.root());
+    // As the folder chooser's toolkit announces its window.
+    AtkObject* chooser = ATK_OBJECT(g_object_new(ATK_TYPE_OBJECT, nullptr));
+    atk_object_set_role(chooser, ATK_ROLE_FILE_CHOOSER);
+    atk_object_set_name(chooser, "Select Folder");
+    atk_object_set_parent(chooser, app);
+    g_signal_emit_by_name(app, "children-changed::add", 1u, chooser);
+    EXPECT_EQ(described_children(app),
+              (std::vector<std::string>{"frame:Zintara!", "file chooser:Select Folder"}));
+    g_signal_emit_by_name(app, "children-changed::remove", 1u, chooser);
+    EXPECT_EQ(described_children(app), (std::vector<std::string>{"frame:Zintara!"}));
+    g_object_unref(chooser);
+    install_atk_hooks(nullptr);
 }
 
 }  // namespace

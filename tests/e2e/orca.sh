@@ -41,15 +41,11 @@ import orca.script_utilities as u
 s.speechFactoryModules = []
 _update = u.Utilities.updateCachedTextSelection
 def _sane_update(self, obj):
-    try:
-        text = obj.queryText()
-        for i in range(text.getNSelections()):
-            start, end = text.getSelection(i)
-            if start < 0 or end < start or end > text.characterCount:
-                return
-    except Exception:
-        return
-    return _update(self, obj)
+    _update(self, obj)
+    kept = self._script.pointOfReference.get('textSelections', {})
+    start, end, text = kept.get(hash(obj), (0, 0, ''))
+    if start < 0 or end < start or end - start > 1000000:
+        kept[hash(obj)] = 0, 0, ''
 u.Utilities.updateCachedTextSelection = _sane_update
 EOF
 # Orca's launcher with its debug log written line by line, so the test reads it as it goes.
@@ -70,6 +66,7 @@ trap 'status=$?; stop_orca $status; (exit $status); e2e_cleanup' EXIT
     exec /usr/bin/python3 "$E2E_WORK/orca-launcher" -u "$prefs" --debug-file="$log"
 ) >"$E2E_WORK/orca.out" 2>&1 &
 orca_pid=$!
+disown "$orca_pid"  # its end by SIGKILL is no news
 
 # said SECONDS PATTERN: waits until Orca has spoken a line matching the extended regex since
 # the last mark; the line is printed.
@@ -78,7 +75,7 @@ spoken() { sed -n "$((mark + 1)),\$p" "$log" | grep -E "SPEECH OUTPUT: '.*($1)" 
 said() {
     wait_for "$1" spoken "$2" || {
         echo "--- Orca's speech since the last step:" >&2
-        sed -n "$((mark + 1)),\$p" "$log" | grep "SPEECH OUTPUT" | tail -n 20 >&2
+        sed -n "$((mark + 1)),\$p" "$log" | grep "SPEECH OUTPUT" | tail -n 20 >&2 || true
         fail "Orca never said /$2/"
     }
     note "heard: $(spoken "$2" | sed "s/.*SPEECH OUTPUT: //")"
@@ -103,12 +100,28 @@ start_app
 xdotool windowfocus "$WID"
 said 15 "Zintara!"
 
+# choose BUTTON_X BUTTON_Y PATH: the chooser's title is heard before anything is typed into
+# it (Orca may lag behind a chooser that closes at once), the chosen folder as it closes.
+choose() {
+    step
+    click "$1" "$2"
+    wait_for 15 has_visible_window '^Select Folder$' || fail "the folder chooser did not open"
+    local chooser
+    chooser=$(visible_window '^Select Folder$')
+    # A window manager gives a new window the keyboard; here the test does.
+    xdotool windowfocus --sync "$chooser"
+    said 15 "Select Folder file chooser"
+    for ((attempt = 0; attempt < 3; attempt++)); do
+        enter_path "$chooser" "$3"
+        no_visible_window '^Select Folder$' && break
+    done
+    no_visible_window '^Select Folder$' || fail "the chooser stayed open for $3"
+    said 10 "Selected: $3"
+    xdotool windowfocus "$WID"
+}
 note "folders chosen through GTK's chooser"
-step
-choose_folder "$OPEN_A_X" "$OPEN_A_Y" "$folder_a"
-xdotool windowfocus "$WID"
-choose_folder "$OPEN_B_X" "$OPEN_B_Y" "$folder_b"
-xdotool windowfocus "$WID"
+choose "$OPEN_A_X" "$OPEN_A_Y" "$folder_a"
+choose "$OPEN_B_X" "$OPEN_B_Y" "$folder_b"
 enlarge_window
 
 note "the search"
@@ -123,10 +136,12 @@ xdotool key Tab
 said 5 "Different 1 check box checked"
 step
 xdotool key Tab Tab Tab
-said 5 "Remove from A.*notes.txt, different"
+said 5 "Remove from A push button"
+said 5 "notes.txt, different"
 step
 xdotool key Tab
-said 5 "Remove from B.*notes.txt, different"
+said 5 "Remove from B push button"
+said 5 "notes.txt, different"
 
 note "a removal"
 step
@@ -135,13 +150,17 @@ wait_for 5 test ! -e "$folder_b/notes.txt" || fail "notes.txt was not removed fr
 said 5 "2 matches"
 said 5 "same.txt, identical"
 
-note "Orca's own keys reach Orca, and only Orca"
+note "Orca's own keys reach Orca, and only Orca: Where Am I, then the time"
 step
 xdotool key KP_Enter
 said 5 "Remove from B"
 wait_for 5 grep -q "KP_Enter" <(sed -n "$((mark + 1)),\$p" "$log") || fail "Orca saw no KP_Enter"
 sleep 0.5
 [[ -e "$folder_b/same.txt" ]] || fail "KP_Enter, Orca's Where Am I, pressed the focused button"
+
+step
+xdotool key Insert+t   # Orca's command for the time
+said 5 "[0-9]{1,2}:[0-9]{2}:[0-9]{2}"
 
 app_alive || fail "the program died"
 echo "PASS"
