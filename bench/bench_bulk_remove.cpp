@@ -1,12 +1,15 @@
-// Times the removal of every identical copy from one side, with a check of both copies right
+// Times the removal of one side's copies selected by rules, with a check of both copies right
 // before each removal, beside `find B -type f -delete` and a plain unlinkat loop over the same
-// number of files. Each run plants fresh folders; the comparison that judges the pairs is not
-// timed.
+// number of files. Of every ten pairs, eight are identical, one has B's copy cut short and one
+// B's copy older by a minute, so every rule's checks are timed ("Identical", "B cut short" and
+// "Older in B" checked). Each run plants fresh folders; the comparison that judges the pairs and
+// the selection are not timed.
 //
 // Usage: bench_bulk_remove [pairs] [runs]   (defaults: 10,000 pairs of 1-4 KiB, 5 runs)
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +20,7 @@
 
 #include "bench_util.h"
 #include "compare/comparison.h"
+#include "match_list/copy_rules.h"
 #include "match_list/remove_identical.h"
 #include "matching/find_matching.h"
 #include "support/temp_folder.h"
@@ -37,15 +41,23 @@ std::string name_of(int i) {
     return name;
 }
 
-void plant(const std::string& folder, int files) {
+// `side_b`: B's copies, of which every tenth (from the second) is cut short and every tenth
+// (from the third) holds other bytes, a minute older.
+void plant(const std::string& folder, int files, bool side_b) {
     std::string bytes;
     for (int i = 0; i < files; ++i) {
         bytes.assign(1024 + static_cast<size_t>(i * 37) % 3072, static_cast<char>('a' + i % 26));
+        if (side_b && i % 10 == 1) bytes.resize(bytes.size() / 2);
+        if (side_b && i % 10 == 2) bytes[0] = '#';
         const int fd = open((folder + "/" + name_of(i)).c_str(),
                             O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0) fail("open for writing");
         if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
             fail("write");
+        }
+        if (side_b && i % 10 == 2) {
+            const timespec older[2] = {{0, UTIME_OMIT}, {1'700'000'000, 0}};
+            if (futimens(fd, older) != 0) fail("futimens");
         }
         close(fd);
     }
@@ -59,12 +71,19 @@ zintara::RemovalPlan judged_plan(const TempFolder& a, const TempFolder& b) {
     zintara::Comparison comparison;
     comparison.start(files, zintara::ComparedFolders{a.str(), b.str(), searched.a, searched.b});
     comparison.step(nullptr, files, {});
+    zintara::CheckedRules rules;
+    rules.set(zintara::CopyRule::Older, true);
+    const zintara::CopySelection selection =
+        zintara::select_copies(files, comparison, zintara::RemovalSide::B, rules);
     zintara::RemovalPlan plan{
         zintara::RemovalSide::B, a.str(), b.str(), searched.a, searched.b, {}};
-    for (const zintara::File& file : files) {
+    for (const zintara::SelectedCopy& copy : selection.copies) {
+        const zintara::File& file = files[copy.index];
         const zintara::Judgement* judgement = comparison.verdict(file.key);
-        if (judgement == nullptr || judgement->verdict != zintara::Verdict::Identical) continue;
         plan.pairs.push_back({file.name, file.entry_a, file.entry_b, judgement->a, judgement->b});
+        if (copy.rule == zintara::CopyRule::Older) {
+            plan.pairs.back().kept_newer_by_ns = zintara::kOlderMarginNs;
+        }
     }
     return plan;
 }
@@ -92,7 +111,10 @@ int main(int argc, char** argv) {
     const int pairs = argc > 1 ? std::atoi(argv[1]) : 10'000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
     bench::print_load();
-    std::printf("%d identical pairs of 1-4 KiB, median of %d runs\n\n", pairs, runs);
+    std::printf(
+        "%d pairs of 1-4 KiB (8 in 10 identical, 1 B cut short, 1 B older), median of %d "
+        "runs\n\n",
+        pairs, runs);
     Figures checked;
     Figures find_delete;
     Figures plain;
@@ -100,10 +122,10 @@ int main(int argc, char** argv) {
         {
             TempFolder a;
             TempFolder b;
-            plant(a.str(), pairs);
-            plant(b.str(), pairs);
+            plant(a.str(), pairs, false);
+            plant(b.str(), pairs, true);
             const zintara::RemovalPlan plan = judged_plan(a, b);
-            if (plan.pairs.size() != static_cast<size_t>(pairs)) fail("not every pair identical");
+            if (plan.pairs.size() != static_cast<size_t>(pairs)) fail("not every pair selected");
             const double wall = bench::wall_seconds();
             const double cpu = bench::cpu_seconds();
             const zintara::RemovalResult result = zintara::remove_copies(plan);
@@ -113,7 +135,7 @@ int main(int argc, char** argv) {
         }
         {
             TempFolder b;
-            plant(b.str(), pairs);
+            plant(b.str(), pairs, true);
             const double wall = bench::wall_seconds();
             const double cpu = children_cpu_seconds();
             const pid_t child = fork();
@@ -130,7 +152,7 @@ int main(int argc, char** argv) {
         }
         {
             TempFolder b;
-            plant(b.str(), pairs);
+            plant(b.str(), pairs, true);
             const double wall = bench::wall_seconds();
             const double cpu = bench::cpu_seconds();
             const int folder = open(b.str().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -143,10 +165,10 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("%-44s %11s %11s\n", "removing one side's copies", "wall", "CPU");
-    report("remove_identical (both copies checked)", checked);
+    report("remove_copies (both copies checked)", checked);
     report("find B -type f -delete", find_delete);
     report("unlinkat loop, no checks (the floor)", plain);
-    std::printf("\nremove_identical / find: %.2fx wall\n",
+    std::printf("\nremove_copies / find: %.2fx wall\n",
                 bench::median(checked.wall) / bench::median(find_delete.wall));
     return 0;
 }

@@ -128,6 +128,7 @@ void ask(ui::UiContext& ui, MyApp& app, RemovalSide side, ImGuiID opener) {
     bulk.asking = side;
     bulk.selection_at.reset();
     bulk.just_asked = true;
+    bulk.focus_cancel_frames = 2;
     bulk.asked_time = ImGui::GetTime();
     look_at_keepers(ui, app, side);
 }
@@ -186,9 +187,12 @@ void rule_boxes(ui::UiContext& ui, BulkRemoval& bulk, RemovalSide side) {
         const std::string caption = name + ": " + count_of(tally.count, "copy", "copies") + ", " +
                                     ui::decimal_size_text(tally.bytes);
         bool checked = bulk.rules.checks(rule);
-        // Shown greyed when it takes nothing, so the rules never move.
-        ImGui::BeginDisabled(tally.count == 0);
-        if (ui::checkbox(ui, caption, name, checked)) bulk.rules.set(rule, checked);
+        // Shown greyed when it takes nothing, so the rules never move; Tab passes it by.
+        const bool empty = tally.count == 0;
+        ui::UiContext greyed = ui;
+        if (empty) greyed.focus = nullptr;
+        ImGui::BeginDisabled(empty);
+        if (ui::checkbox(greyed, caption, name, checked)) bulk.rules.set(rule, checked);
         ImGui::EndDisabled();
         ImGui::Indent(ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x);
         sentence(ui, rule_meaning(rule, side));
@@ -384,8 +388,12 @@ void bulk_removal_question(ui::UiContext& ui, MyApp& app) {
     // opened, was not aimed at the removal.
     remove = remove && !nothing && press_was_aimed(press, bulk.asked_time);
     ImGui::SameLine();
-    // The safe choice has the focus, shown, so Enter right away removes nothing.
-    if (bulk.just_asked && ui.focus != nullptr) ui.focus->focus_next_time(ImGui::GetID("Cancel"));
+    // The safe choice has the focus, shown, so Enter right away removes nothing. Asked again in
+    // the next frame: a question opened before hands its first rule the focus as it reappears.
+    if (bulk.focus_cancel_frames > 0 && ui.focus != nullptr) {
+        ui.focus->focus_next_time(ImGui::GetID("Cancel"));
+    }
+    if (bulk.focus_cancel_frames > 0) --bulk.focus_cancel_frames;
     bulk.just_asked = false;
     const bool cancel_clicked = ui::button(ui, "Cancel");
     const bool cancel_key =

@@ -40,6 +40,8 @@ struct BulkRemoval {
     bool looked = false;
     // The confirmation opened in this frame: the focus goes to "Cancel" when it is laid out.
     bool just_asked = false;
+    // Frames left in which the focus is put on "Cancel".
+    int focus_cancel_frames = 0;
     // Toolkit time at which it was asked for: a press that went down before is not for it.
     double asked_time = 0.0;
     // The button that asked, which gets the focus back when the answer comes from the keyboard.

@@ -200,10 +200,18 @@ TEST_F(BulkRemovalTest, CancelEscapeClosingAndEnterRightAwayRemoveNothing) {
         }
         EXPECT_EQ(read_file(folder_b / "same"), "same bytes");
         EXPECT_EQ(local.files.size(), 1u);
-        // It opens again as before.
+        // It opens again as before, and Tab goes round it.
         ASSERT_TRUE(window.click(local, "Remove copies from B\u2026"));
         window.frame(local);
         EXPECT_TRUE(window.find("Cancel"));
+        ASSERT_TRUE(window.focused());
+        EXPECT_EQ(window.focused()->text, "Cancel");
+        window.press_key(local, ImGuiKey_Tab);
+        ASSERT_TRUE(window.focused());
+        EXPECT_EQ(window.focused()->text, "Identical: 1 copy, 10 bytes");
+        window.press_key(local, ImGuiKey_Tab);
+        ASSERT_TRUE(window.focused());
+        EXPECT_EQ(window.focused()->text, "Remove 1 copy from B (10 bytes)");
     }
 }
 
@@ -393,16 +401,21 @@ TEST_F(BulkRemovalTest, TheButtonsAndTheConfirmationAreReachableInTheSmallestWin
             << text;
     }
     EXPECT_EQ(small.focused()->text, "Cancel");
-    // Tab goes round the rules and the two buttons only, in the order they are shown.
+    // Tab goes round the rules that take copies and the two buttons only, in the order they
+    // are shown; the greyed rules are shown but passed by.
     std::vector<std::string> order;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 3; ++i) {
         small.press_key(app, ImGuiKey_Tab);
         order.push_back(small.focused()->text);
     }
-    EXPECT_EQ(order, (std::vector<std::string>{
-                         "Identical: 2 copies, 8 bytes", "B cut short: 0 copies, 0 bytes",
-                         "Same picture: 0 copies, 0 bytes", "Older in B: 0 copies, 0 bytes",
-                         "Remove 2 copies from B (8 bytes)", "Cancel"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"Identical: 2 copies, 8 bytes",
+                                               "Remove 2 copies from B (8 bytes)", "Cancel"}));
+    for (const char* greyed : {"B cut short: 0 copies, 0 bytes", "Same picture: 0 copies, 0 bytes",
+                               "Older in B: 0 copies, 0 bytes"}) {
+        const auto box = small.find(greyed);
+        ASSERT_TRUE(box) << greyed;
+        EXPECT_TRUE(box->disabled && box->checkable) << greyed;
+    }
     // Removal through the keyboard alone.
     small.press_key(app, ImGuiKey_Tab, true);
     small.press_key(app, ImGuiKey_Enter);

@@ -84,8 +84,9 @@ note "confirming removes B's copy of the two pairs still identical"
 click "$FROM_B_X" "$LINE_Y"
 xdotool mousemove --window "$WID" 850 30
 wait_for 5 confirmation_open || fail "the question did not open again"
-# The focus is on Cancel; the confirming button is just before it.
-xdotool key --window "$WID" shift+Tab
+# The focus is on Cancel; Tab goes round "Identical" (the only rule that takes copies here) to
+# the confirming button.
+xdotool key --window "$WID" --delay 150 Tab Tab
 sleep 0.3
 xdotool key --window "$WID" Return
 xdotool mousemove --window "$WID" 850 300
