@@ -34,10 +34,11 @@ wait_for_pairs "$E2E_WORK/list.png" 1
 xdotool windowsize "$WID" 1000 700
 settle
 before=$(cpu_ns)
+window_before=$(window_ns)
 opened_at=$(date +%s%N)
 click "$FIRST_NAME_X" "$FIRST_NAME_Y"
 wait_for 60 both_shown || fail "the view never showed both pictures"
-echo "click to both pictures shown: $((($(date +%s%N) - opened_at) / 1000000)) ms wall, $((($(cpu_ns) - before) / 1000000)) ms CPU"
+echo "click to both pictures shown: $((($(date +%s%N) - opened_at) / 1000000)) ms wall, $((($(cpu_ns) - before) / 1000000)) ms CPU, of which $((($(window_ns) - window_before) / 1000000)) ms on the window's thread"
 settle
 
 # costs NAME COMMAND...: runs the command STEPS times, each time waiting for the frame it

@@ -76,9 +76,8 @@ image::ImageSize size_of(const SideView& side) {
 
 // One picture (or its placeholder) in its half, under the locked view: only the part that
 // shows is drawn, its texture coordinates cut to match.
-void draw_side(ui::UiContext& ui, const SideView& side, const image::RgbaImage* pixels,
-               uint64_t content, const std::string& texture_name, const std::string& text,
-               const LockedView& view, const ScreenRect& half) {
+void draw_side(ui::UiContext& ui, const SideView& side, const ui::TextureHandle& texture,
+               const std::string& text, const LockedView& view, const ScreenRect& half) {
     ImDrawList* draw = ImGui::GetWindowDrawList();
     if (side.kind == SideView::Kind::Unknown) {
         const char* unknown = "Unknown type";
@@ -96,7 +95,7 @@ void draw_side(ui::UiContext& ui, const SideView& side, const image::RgbaImage* 
     }
     const ScreenRect placed = place_picture(view, size_of(side), half);
     const ScreenRect shown = intersection(placed, half);
-    if (side.kind == SideView::Kind::Placeholder || pixels == nullptr) {
+    if (side.kind == SideView::Kind::Placeholder || texture.id == nullptr) {
         const ImVec4 frame = ImGui::GetStyleColorVec4(ImGuiCol_FrameBg);
         draw->AddRectFilled(
             shown.min, shown.max,
@@ -105,13 +104,11 @@ void draw_side(ui::UiContext& ui, const SideView& side, const image::RgbaImage* 
         return;
     }
     if (shown.width() <= 0.0f || shown.height() <= 0.0f) return;
-    const ui::TextureHandle texture = ui.textures.register_texture(texture_name, *pixels, content);
     const ImVec2 uv0((shown.min.x - placed.min.x) / placed.width(),
                      (shown.min.y - placed.min.y) / placed.height());
     const ImVec2 uv1((shown.max.x - placed.min.x) / placed.width(),
                      (shown.max.y - placed.min.y) / placed.height());
     draw->AddImage(texture.id, shown.min, shown.max, uv0, uv1);
-    ui.textures.release(texture);
     record_image(ui, text, shown);
 }
 
@@ -343,26 +340,38 @@ void Review::pictures(ui::UiContext& ui, const Sides& sides, ImVec2 size) {
         mode_ = ZoomMode::Free;
     }
 
+    // Every picture the view has is registered in every frame, shown or not, each once: a
+    // flick or the map toggled then draws what the renderer already holds.
+    const auto texture_of = [&ui](const SideView& side, const std::string& path) {
+        if (side.kind != SideView::Kind::Picture || !side.picture) return ui::TextureHandle{};
+        return ui.textures.register_texture(path + "\n(full)", side.picture->pixels,
+                                            side.picture->content);
+    };
+    const ui::TextureHandle texture_a = texture_of(sides.a, sides.path_a);
+    const ui::TextureHandle texture_b = texture_of(sides.b, sides.path_b);
+    const bool map = differences_ && difference_ && difference_->found.same_size;
+    ui::TextureHandle texture_map;
+    if (difference_ && difference_->found.same_size) {
+        texture_map = ui.textures.register_texture("difference map", difference_->found.map,
+                                                   difference_->map_content);
+    }
+
     ImDrawList* draw = ImGui::GetWindowDrawList();
     draw->PushClipRect(left.min, left.max, true);
-    const SideView& shown_left = flick_ ? sides.b : sides.a;
-    const std::string& path_left = flick_ ? sides.path_b : sides.path_a;
-    draw_side(ui, shown_left, shown_left.picture ? &shown_left.picture->pixels : nullptr,
-              shown_left.picture ? shown_left.picture->content : 0, path_left + "\n(full)",
+    draw_side(ui, flick_ ? sides.b : sides.a, flick_ ? texture_b : texture_a,
               flick_ ? "B's copy" : "A's copy", view_, left);
     draw->PopClipRect();
 
     draw->PushClipRect(right.min, right.max, true);
-    const bool map = differences_ && difference_ && difference_->found.same_size;
     if (map) {
-        draw_side(ui, sides.b, &difference_->found.map, difference_->map_content, "difference map",
-                  "Differences", view_, right);
+        draw_side(ui, sides.b, texture_map, "Differences", view_, right);
     } else {
-        draw_side(ui, sides.b, sides.b.picture ? &sides.b.picture->pixels : nullptr,
-                  sides.b.picture ? sides.b.picture->content : 0, sides.path_b + "\n(full)",
-                  "B's copy", view_, right);
+        draw_side(ui, sides.b, texture_b, "B's copy", view_, right);
     }
     draw->PopClipRect();
+    for (const ui::TextureHandle& texture : {texture_a, texture_b, texture_map}) {
+        if (texture.id != nullptr) ui.textures.release(texture);
+    }
     if (map) {
         outline(difference_->found, sides.a.size, view_, left);
         outline(difference_->found, sides.b.size, view_, right);

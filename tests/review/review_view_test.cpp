@@ -234,7 +234,8 @@ TEST_F(ReviewViewTest, FlickShowsBsCopyInAsHalfAndBack) {
     ui.type(app, 'x');
     EXPECT_TRUE(app.review.flicked());
     EXPECT_EQ(pictures(), (Texts{"B's copy", "B's copy"}));
-    EXPECT_EQ(first_pixels(), (std::vector<uint8_t>{250, 250}));
+    // A's picture stays with the renderer while hidden, so flicking back shows it at once.
+    EXPECT_EQ(first_pixels(), (std::vector<uint8_t>{40, 250}));
     ASSERT_TRUE(click_in_view("Flick"));
     EXPECT_EQ(pictures(), (Texts{"A's copy", "B's copy"}));
 }
@@ -254,8 +255,8 @@ TEST_F(ReviewViewTest, DifferencesMapThePixelsThatDifferAndSayWhere) {
     EXPECT_EQ(pictures(), (Texts{"A's copy", "Differences"}));
     // The map: A dimmed where nothing differs, B brightened where it does.
     const auto& textures = ui.textures.last_frame_images();
-    ASSERT_EQ(textures.size(), 2u);
-    const auto& map = textures[1];
+    ASSERT_EQ(textures.size(), 3u);  // A's, B's and the map
+    const auto& map = textures[2];
     ASSERT_EQ(map.width, 100u);
     EXPECT_EQ(map.pixels[0], 10);                                   // 40 dimmed
     EXPECT_EQ(map.pixels[(size_t{49} * 100 + 99) * 4], 128 + 125);  // 250 brightened
