@@ -24,12 +24,13 @@ echo "== Background work and preview tests under ThreadSanitizer (jobs on the wo
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZINTARA_BENCH=OFF \
       -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
       -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
-cmake --build "$root/build-tsan" -j "$jobs" --target background_test app_ui_test preview_test compare_test accessibility_test
+cmake --build "$root/build-tsan" -j "$jobs" --target background_test app_ui_test preview_test compare_test accessibility_test review_test
 TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/tests/background/background_test"
 TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/tests/app/app_ui_test"
 TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/tests/preview/preview_test"
 TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/tests/compare/compare_test"
 TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/tests/accessibility/accessibility_test"
+TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/tests/review/review_test"
 
 echo "== Release build of every target, then end-to-end tests of the real program"
 cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZINTARA_BENCH=ON \

@@ -65,6 +65,14 @@ void MyApp::update(ui::UiContext& context, shell::Frame& frame) {
     if (const auto next_look = previews.work().next_look_in()) {
         redraw_within(std::chrono::duration<double>(*next_look).count());
     }
+    // The review's full-size pictures are let go two frames after it closes.
+    if (review.is_open()) {
+        after_review_ = 3;
+    } else if (after_review_ > 0) {
+        --after_review_;
+        if (after_review_ == 0) malloc_trim(0);
+        redraw_within(0.0);
+    }
     // A long list's columns are measured over several frames: draw them at once.
     if (!files.empty() && list_columns.measuring()) redraw_within(0.0);
 }

@@ -17,6 +17,7 @@
 #include "matching/file.h"
 #include "matching/find_matching.h"
 #include "preview/preview_cache.h"
+#include "review/review_view.h"
 #include "shell/app_interface.h"
 
 namespace zintara {
@@ -59,11 +60,16 @@ class MyApp : public shell::App {
     // The verdict groups the list shows (the toggles above it), and the pairs that leaves.
     ShownGroups shown_groups;
     ShownRows shown_rows;
+    // One pair up close, over the list, once its name was clicked.
+    Review review;
 
   private:
     FolderChooser choose_folder_;
     // A search or the comparison ran on the workers at the last frame.
     bool working_ = false;
+    // Frames still to draw after the review closed: its pictures are let go by the frames that
+    // follow, and then their memory is handed back.
+    int after_review_ = 0;
 };
 
 }  // namespace zintara

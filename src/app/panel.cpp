@@ -104,13 +104,24 @@ void panel_body(ui::UiContext& ui, MyApp& app, const FolderChooser& choose_folde
         list_origin_line(ui, app);
         const MatchListFolders folders{app.list_path_a, app.list_path_b, app.list_folders};
         DeletionRecord record{app.status, app.last_removal_time, app.bulk_removal.running()};
+        std::optional<std::string> clicked;
+        record.look_closer = &clicked;
+        const ShownPairs shown = app.shown_rows.pairs(app.files, app.comparison, app.shown_groups);
         // The list leaves one line below it to the removal of copies by rules.
         match_list(ui, app.files, folders, record, app.list_columns, app.comparison,
-                   ImGui::GetFrameHeightWithSpacing(),
-                   app.shown_rows.pairs(app.files, app.comparison, app.shown_groups));
+                   ImGui::GetFrameHeightWithSpacing(), shown);
+        if (clicked) app.review.open(*clicked);
     }
     if (!app.files.empty() || app.bulk_removal.running()) bulk_removal_line(ui, app);
     bulk_removal_question(ui, app);
+    if (app.review.is_open()) {
+        // Over everything else; it closes itself once no pair is left to show.
+        const MatchListFolders folders{app.list_path_a, app.list_path_b, app.list_folders};
+        DeletionRecord record{app.status, app.last_removal_time, app.bulk_removal.running()};
+        const ShownPairs shown = app.shown_rows.pairs(app.files, app.comparison, app.shown_groups);
+        ReviewedList list{app.files, folders, record, app.comparison, shown};
+        app.review.show(ui, list);
+    }
 }
 
 }  // namespace zintara

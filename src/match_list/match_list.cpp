@@ -1,6 +1,7 @@
 #include "match_list/match_list.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <memory>
@@ -23,6 +24,8 @@ bool key_pressed(ImGuiKey key) { return ImGui::IsKeyPressedMap(key); }
 void scroll_by_keys(float pitch) {
     const ImGuiIO& io = ImGui::GetIO();
     if (io.KeyCtrl || io.KeyAlt || io.KeySuper) return;
+    // A dialog over the list has the keys.
+    if (ImGui::GetTopMostPopupModal() != nullptr) return;
     // A page keeps one row of the last view in sight. In a view under two rows high it still
     // takes the top row wholly out of sight, the frame's padding above the rows included.
     const float page =

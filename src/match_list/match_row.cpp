@@ -8,6 +8,7 @@
 #include "compare/verdict_summary.h"
 #include "match_list/delete_side.h"
 #include "match_list/press_gate.h"
+#include "match_list/remove_copy.h"
 #include "match_list/side_hints.h"
 #include "matching/date_text.h"
 #include "preview/show_preview.h"
@@ -22,15 +23,6 @@ namespace {
 
 enum class Side { A, B };
 
-// Removes the pair by its name, so a press can only ever drop the pair its row shows, even if
-// earlier presses in the same frame moved the entries. The list is sorted by name.
-void remove_pair(std::vector<File>& files, const std::string& name) {
-    const auto it = pair_named(files, name);
-    if (it != files.end()) files.erase(it);
-}
-
-enum class Removal { None, Done, Refused };
-
 // A hint in words, in a colour that only repeats it, at `x` on the line.
 void hint(ui::UiContext& ui, const char* word, ImVec4 colour, float x) {
     ImGui::SameLine();
@@ -42,7 +34,7 @@ void hint(ui::UiContext& ui, const char* word, ImVec4 colour, float x) {
 
 Removal side_line(ui::UiContext& ui, Side side, std::vector<File>& files,
                   const MatchListFolders& folders, const File& pair, DeletionRecord& record,
-                  const RowLayout& layout, float row_left) {
+                  const RowLayout& layout, float row_left, Comparison& verdicts) {
     const bool a = side == Side::A;
     const PairHints hints = pair_hints(pair);
     const SideHints& mine = a ? hints.a : hints.b;
@@ -65,27 +57,7 @@ Removal side_line(ui::UiContext& ui, Side side, std::vector<File>& files,
     const bool pressed = ui::button(ui, a ? "Remove from A" : "Remove from B");
     ImGui::EndDisabled();
     if (!pressed) return Removal::None;
-    PressFacts press = facts_of_last_press();
-    // A press that waited while frames were blocked counts from when it came.
-    press.down_time = std::min(press.down_time, ui.press_arrived);
-    // Enter or Space on the focused button: pressed through the focus order, not the pointer.
-    press.from_keyboard =
-        press.from_keyboard || (ui.focus != nullptr && ui.focus->last_press_was_key());
-    if (!press_was_aimed(press, record.last_removal_time)) return Removal::None;
-
-    const ListedSide side_a{"folder A", folders.path_a, folders.searched.a, pair.entry_a};
-    const ListedSide side_b{"folder B", folders.path_b, folders.searched.b, pair.entry_b};
-    const auto failure =
-        a ? delete_side(pair.name, side_a, side_b) : delete_side(pair.name, side_b, side_a);
-    if (failure) {
-        std::cerr << *failure << '\n';
-        record.status = *failure;
-        return Removal::Refused;
-    }
-    remove_pair(files, pair.name);
-    record.last_removal_time = ImGui::GetTime();
-    record.status.clear();
-    return Removal::Done;
+    return remove_pressed_copy(ui, a, files, folders, pair, record, verdicts);
 }
 
 ImVec4 verdict_colour(const Judgement* judgement) {
@@ -178,6 +150,10 @@ void match_row(ui::UiContext& ui, std::vector<File>& files, const MatchListFolde
                          [&ui](std::string_view text) { return ui::text_width(ui, text); });
     ImGui::SetCursorPosY(top + (side_block_height() - ImGui::GetTextLineHeight()) * 0.5f);
     ui::label(ui, fitted);
+    // A click on the name opens the pair up close.
+    if (record.look_closer != nullptr && ImGui::IsItemClicked(ImGuiMouseButton_Left)) {
+        *record.look_closer = pair.name;
+    }
     if (ImGui::IsItemHovered()) {
         ui::begin_still_tooltip();
         if (fitted != name) ui::label(ui, name);  // what the shortened label leaves out
@@ -201,16 +177,10 @@ void match_row(ui::UiContext& ui, std::vector<File>& files, const MatchListFolde
     ImGui::SetCursorPos(ImVec2(row_left + layout.label_x, top));
 
     ImGui::BeginGroup();
-    const Removal removal_a =
-        side_line(ui, Side::A, files, folders, pair, record, layout, row_left);
+    side_line(ui, Side::A, files, folders, pair, record, layout, row_left, verdicts);
     ui::separator(ui);
-    const Removal removal_b =
-        side_line(ui, Side::B, files, folders, pair, record, layout, row_left);
+    side_line(ui, Side::B, files, folders, pair, record, layout, row_left, verdicts);
     ImGui::EndGroup();
-    const Removal removal = removal_a != Removal::None ? removal_a : removal_b;
-    // A refused removal often means a copy changed since it was judged: judge it again.
-    if (removal == Removal::Refused) verdicts.judge_again(pair.key);
-    if (removal == Removal::Done) verdicts.removed(pair.key);
     ImGui::PopID();
 }
 

@@ -2,6 +2,7 @@
 // One pair of the match list: its name, and per side the size, the date and a button that
 // deletes that side's copy.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct DeletionRecord {
     // Copies are being removed in bulk: the Remove buttons are disabled meanwhile, as two
     // removals of one pair's sides at once could take both copies.
     bool paused = false;
+    // When set, a click on a pair's name names the pair here, to be looked at up close.
+    std::optional<std::string>* look_closer = nullptr;
 };
 
 // Draws `pair` (a copy, so the row can finish after its entry left `files`). A press aimed at a

@@ -35,9 +35,17 @@ uint32_t to_pixels(float points, float display_scale) {
 }
 
 PreparedSide prepare_side(const PictureFile& file, const PreviewSettings& settings,
-                          std::stop_token stop, background::Progress* progress) {
+                          std::stop_token stop, background::Progress* progress, Fidelity fidelity) {
     const uint32_t max_side = std::max<uint32_t>(settings.max_texture_size, 1);
-    const uint32_t width = std::min(to_pixels(kPreviewWidth, settings.display_scale), max_side);
+    const bool full = fidelity == Fidelity::Full;
+    const uint32_t width =
+        full ? max_side : std::min(to_pixels(kPreviewWidth, settings.display_scale), max_side);
+    // The box the pixels fit in, for a picture of this size.
+    const auto box_height = [&](const image::ImageSize& own) {
+        if (full) return max_side;
+        return std::min(to_pixels(preview_height(own.width, own.height), settings.display_scale),
+                        max_side);
+    };
     if (stop.stop_requested()) return {};
     report(progress, 0);
     try {
@@ -45,21 +53,15 @@ PreparedSide prepare_side(const PictureFile& file, const PreviewSettings& settin
         // pick the smallest scale that still fills it.
         auto decoded = load_image(file, [&](const image::ImageSize& own) {
             if (own.width == 0) return stoppable(image::DecodeRequest{width, max_side}, stop);
-            const float shown_height = preview_height(own.width, own.height);
-            return stoppable(
-                image::DecodeRequest{
-                    width, std::min(to_pixels(shown_height, settings.display_scale), max_side)},
-                stop);
+            return stoppable(image::DecodeRequest{width, box_height(own)}, stop);
         });
         report(progress, kDecodedStep);
         if (!decoded) return {};
         const image::ImageSize size = decoded.value().size;
         if (size.width == 0 || size.height == 0 || decoded.value().rgba.pixels.empty()) return {};
-        const float height = preview_height(size.width, size.height);
         // Decoders give pixels that fit the request; this only catches one that did not.
         image::RgbaImage pixels =
-            image::downscale_to_fit(std::move(decoded.value().rgba), width,
-                                    std::min(to_pixels(height, settings.display_scale), max_side));
+            image::downscale_to_fit(std::move(decoded.value().rgba), width, box_height(size));
         pixels.pixels.shrink_to_fit();
         report(progress, kPrepareSteps);
         const uint64_t content = ui::pixels_digest(pixels);

@@ -26,6 +26,10 @@ struct PreviewSettings {
     friend bool operator==(const PreviewSettings&, const PreviewSettings&) = default;
 };
 
+// How closely a side is prepared: fitted to the tooltip's width, or every pixel the picture
+// has (up to the largest texture), for looking at it up close.
+enum class Fidelity { Preview, Full };
+
 // How far a preparation is, in percent of `Progress::total`: the decode is nearly all of the
 // work, the scaling after it little.
 inline constexpr uint64_t kPrepareSteps = 100;
@@ -35,10 +39,12 @@ inline constexpr uint64_t kDecodedStep = 90;
 uint32_t to_pixels(float points, float display_scale);
 
 // Reads and decodes the file into pixels no larger than its preview shows: 400 points wide at
-// the display scale, and no side beyond the largest texture. A stop requested before the
+// the display scale, and no side beyond the largest texture; with Fidelity::Full, at its own
+// size within the largest texture. A stop requested before the
 // decode gives an empty side (not kept: the caller drops it); `progress`, when given, says
 // how far it is.
 PreparedSide prepare_side(const PictureFile& file, const PreviewSettings& settings,
-                          std::stop_token stop = {}, background::Progress* progress = nullptr);
+                          std::stop_token stop = {}, background::Progress* progress = nullptr,
+                          Fidelity fidelity = Fidelity::Preview);
 
 }  // namespace zintara

@@ -21,9 +21,9 @@ void PreviewCache::use_settings(const PreviewSettings& settings) {
 }
 
 std::shared_ptr<const PreparedSide> PreviewCache::find(const FileState& identity,
-                                                       image::Format format) {
+                                                       image::Format format, Fidelity fidelity) {
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->format == format && it->identity == identity) {
+        if (it->format == format && it->fidelity == fidelity && it->identity == identity) {
             entries_.splice(entries_.begin(), entries_, it);
             return it->side;
         }
@@ -32,9 +32,9 @@ std::shared_ptr<const PreparedSide> PreviewCache::find(const FileState& identity
 }
 
 std::optional<PreviewCache::Kept> PreviewCache::find_at(const std::string& path,
-                                                        image::Format format) {
+                                                        image::Format format, Fidelity fidelity) {
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->format == format && it->path == path) {
+        if (it->format == format && it->fidelity == fidelity && it->path == path) {
             entries_.splice(entries_.begin(), entries_, it);
             return Kept{it->identity, it->side};
         }
@@ -44,13 +44,15 @@ std::optional<PreviewCache::Kept> PreviewCache::find_at(const std::string& path,
 
 std::shared_ptr<const PreparedSide> PreviewCache::store(const FileState& identity,
                                                         image::Format format, PreparedSide side,
-                                                        const std::string& path) {
+                                                        const std::string& path,
+                                                        Fidelity fidelity) {
     const size_t charge = side.pixels.pixels.capacity() + kEntryOverhead;
     auto shared = std::make_shared<const PreparedSide>(std::move(side));
     // One entry per state of a file, and one per path: the path's older state is gone.
     for (auto it = entries_.begin(); it != entries_.end();) {
         const bool same_path = !path.empty() && it->path == path;
-        if (it->format == format && (it->identity == identity || same_path)) {
+        if (it->format == format && it->fidelity == fidelity &&
+            (it->identity == identity || same_path)) {
             used_ -= it->charge;
             it = entries_.erase(it);
         } else {
@@ -62,7 +64,7 @@ std::shared_ptr<const PreparedSide> PreviewCache::store(const FileState& identit
         used_ -= entries_.back().charge;
         entries_.pop_back();
     }
-    entries_.push_front(Entry{identity, format, shared, charge, path});
+    entries_.push_front(Entry{identity, format, fidelity, shared, charge, path});
     used_ += charge;
     return shared;
 }

@@ -29,18 +29,23 @@ class PreviewCache {
     const PreviewSettings& settings() const { return settings_; }
 
     // The entry for this state of the file, now the most recently used; null if none.
-    std::shared_ptr<const PreparedSide> find(const FileState& identity, image::Format format);
+    std::shared_ptr<const PreparedSide> find(const FileState& identity, image::Format format,
+                                             Fidelity fidelity = Fidelity::Preview);
     // The entry last stored for a file at this path, whatever state the file is in now, now
     // the most recently used; none if none. Reads nothing from the file.
     struct Kept {
         FileState identity;
         std::shared_ptr<const PreparedSide> side;
     };
-    std::optional<Kept> find_at(const std::string& path, image::Format format);
+    std::optional<Kept> find_at(const std::string& path, image::Format format,
+                                Fidelity fidelity = Fidelity::Preview);
     // Keeps `side`, prepared from the file at `path`, unless it alone exceeds the budget;
-    // evicts the least recently used entries to make room. Returns it either way.
+    // evicts the least recently used entries to make room. Returns it either way. A picture at
+    // full size is kept only while it fits the budget: a large one lives as long as its user
+    // holds it, so closing the view gives its memory back.
     std::shared_ptr<const PreparedSide> store(const FileState& identity, image::Format format,
-                                              PreparedSide side, const std::string& path = {});
+                                              PreparedSide side, const std::string& path = {},
+                                              Fidelity fidelity = Fidelity::Preview);
 
     // The previews being prepared in the background.
     PreviewWork& work() { return work_; }
@@ -57,6 +62,7 @@ class PreviewCache {
     struct Entry {
         FileState identity;
         image::Format format;
+        Fidelity fidelity;
         std::shared_ptr<const PreparedSide> side;
         size_t charge;
         std::string path;

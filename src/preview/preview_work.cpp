@@ -70,7 +70,7 @@ FileLook look_at(const std::string& path, const std::optional<FileState>& kept) 
 }
 
 SideView PreviewWork::want(background::WorkRoom& room, PreviewCache& cache, const std::string& path,
-                           Priority priority) {
+                           Priority priority, Fidelity fidelity) {
     if (cache.settings() != settings_) {
         // Pixels under way are for the old scale or texture limit.
         slots_.clear();
@@ -79,14 +79,16 @@ SideView PreviewWork::want(background::WorkRoom& room, PreviewCache& cache, cons
     }
     const auto format = image::format_from_path(path);
     if (!format) return {};  // nothing to read
-    auto [at, fresh] = slots_.try_emplace(path);
+    auto [at, fresh] = slots_.try_emplace(SlotKey{path, fidelity});
     Slot& slot = at->second;
     slot.wanted = true;
+    slot.fidelity = fidelity;
     if (!fresh && priority < slot.priority && not_running(slot.look) && not_running(slot.decode)) {
         // Prepared ahead and now looked at: start what waits at once, and check a kept file
         // again.
         slot = Slot{};
         slot.wanted = true;
+        slot.fidelity = fidelity;
         fresh = true;
     }
     // A look under way goes on; what follows it starts at the priority now asked.
@@ -94,7 +96,7 @@ SideView PreviewWork::want(background::WorkRoom& room, PreviewCache& cache, cons
     if (fresh) {
         slot.priority = priority;
         slot.format = *format;
-        if (auto kept = cache.find_at(path, *format)) {
+        if (auto kept = cache.find_at(path, *format, fidelity)) {
             slot.identity = kept->identity;
             slot.shown = kept->side;
         }
@@ -106,7 +108,7 @@ SideView PreviewWork::want(background::WorkRoom& room, PreviewCache& cache, cons
     take_decode(room, cache, path, slot);
     if (priority == Priority::Visible &&
         std::chrono::steady_clock::now() - slot.looked_at >= kLookAgain) {
-        look_again(room, path);
+        look_again(room, path, fidelity);
     }
 
     if (slot.shown) return view_of(slot.shown);
@@ -135,11 +137,11 @@ void PreviewWork::take_look(background::WorkRoom& room, PreviewCache& cache,
     slot.seen = found->identity;
     if (found->as_kept) return;
     slot.identity = found->identity;
-    slot.shown = cache.find(*slot.identity, slot.format);
+    slot.shown = cache.find(*slot.identity, slot.format, slot.fidelity);
     if (slot.shown) return;
     if (found->size.width == 0 || !found->file) {
         // No picture: kept as such, so that its next look needs no header read.
-        slot.shown = cache.store(*slot.identity, slot.format, PreparedSide{}, path);
+        slot.shown = cache.store(*slot.identity, slot.format, PreparedSide{}, path, slot.fidelity);
         return;
     }
     slot.size = found->size;
@@ -150,9 +152,9 @@ void PreviewWork::decode(background::WorkRoom& room, const PreviewCache& cache,
                          const std::string& path, Slot& slot,
                          std::shared_ptr<const PictureFile> file) {
     slot.decode = room.run<Prepared>(
-        slot.priority, [path, file = std::move(file), settings = cache.settings()](
-                           std::stop_token stop, Progress& progress) {
-            Prepared prepared{prepare_side(*file, settings, stop, &progress)};
+        slot.priority, [path, file = std::move(file), settings = cache.settings(),
+                        fidelity = slot.fidelity](std::stop_token stop, Progress& progress) {
+            Prepared prepared{prepare_side(*file, settings, stop, &progress, fidelity)};
             // Replaced or rewritten while it was read: these pixels show no state it had.
             prepared.file_changed = PictureFile::identity_at(path) != file->identity();
             return prepared;
@@ -176,7 +178,8 @@ void PreviewWork::take_decode(background::WorkRoom& room, PreviewCache& cache,
         return;
     }
     cache.count_decode();
-    slot.shown = cache.store(*slot.identity, slot.format, std::move(prepared->side), path);
+    slot.shown =
+        cache.store(*slot.identity, slot.format, std::move(prepared->side), path, slot.fidelity);
 }
 
 void PreviewWork::ahead(background::WorkRoom& room, PreviewCache& cache,
@@ -204,8 +207,9 @@ void PreviewWork::ahead(background::WorkRoom& room, PreviewCache& cache,
     for (const std::string& path : paths) want(room, cache, path, Priority::Ahead);
 }
 
-void PreviewWork::look_again(background::WorkRoom& room, const std::string& path) {
-    const auto found = slots_.find(path);
+void PreviewWork::look_again(background::WorkRoom& room, const std::string& path,
+                             Fidelity fidelity) {
+    const auto found = slots_.find(SlotKey{path, fidelity});
     if (found == slots_.end()) return;
     Slot& slot = found->second;
     if (!slot.wanted || slot.priority != Priority::Visible) return;
@@ -216,7 +220,7 @@ void PreviewWork::look_again(background::WorkRoom& room, const std::string& path
 std::optional<std::chrono::milliseconds> PreviewWork::next_look_in() const {
     std::optional<std::chrono::milliseconds> next;
     const auto now = std::chrono::steady_clock::now();
-    for (const auto& [path, slot] : slots_) {
+    for (const auto& [key, slot] : slots_) {
         if (!slot.shown_in_tooltip) continue;
         // A look or decode under way wakes the window when it ends, and no new look starts
         // before then: waiting on it would draw frame after frame for as long as it runs.
@@ -230,7 +234,7 @@ std::optional<std::chrono::milliseconds> PreviewWork::next_look_in() const {
 }
 
 std::optional<FileState> PreviewWork::seen(const std::string& path) const {
-    const auto found = slots_.find(path);
+    const auto found = slots_.find(SlotKey{path, Fidelity::Preview});
     if (found == slots_.end()) return std::nullopt;
     return found->second.seen;
 }
@@ -257,7 +261,8 @@ void PreviewWork::settle(PreviewCache& cache) {
         std::optional<Prepared> prepared = at->decode.take();
         if (prepared && !prepared->file_changed && cache.settings() == settings_) {
             cache.count_decode();
-            cache.store(at->identity, at->format, std::move(prepared->side), at->path);
+            cache.store(at->identity, at->format, std::move(prepared->side), at->path,
+                        at->fidelity);
         }
         at = finishing_.erase(at);
     }
@@ -270,8 +275,8 @@ void PreviewWork::settle(PreviewCache& cache) {
             continue;
         }
         if (slot.decode.valid() && slot.identity && nearly_done(slot.decode)) {
-            finishing_.push_back(
-                Finishing{at->first, *slot.identity, slot.format, std::move(slot.decode)});
+            finishing_.push_back(Finishing{at->first.path, *slot.identity, slot.format,
+                                           slot.fidelity, std::move(slot.decode)});
         }
         at = slots_.erase(at);  // the tasks left are cancelled
     }

@@ -44,8 +44,9 @@ FileLook look_at(const std::string& path, const std::optional<FileState>& kept);
 class PreviewWork {
   public:
     // This frame's view of the file at `path`; starts what it needs in `room`, or carries on.
+    // The same file wanted at both fidelities is prepared twice, each kept on its own.
     SideView want(background::WorkRoom& room, PreviewCache& cache, const std::string& path,
-                  background::Priority priority);
+                  background::Priority priority, Fidelity fidelity = Fidelity::Preview);
     // While the pointer rests on a name: once the pair it names shows and the pointer stayed
     // a moment, prepares these files (the rows around) at the lowest priority.
     void ahead(background::WorkRoom& room, PreviewCache& cache,
@@ -62,7 +63,8 @@ class PreviewWork {
     // second while it stays shown, and at once when asked here (the pointer moved), so that a
     // picture rewritten in place is shown anew. Nothing happens while a look or decode of it is
     // under way, or for a file no row wanted in the last frame.
-    void look_again(background::WorkRoom& room, const std::string& path);
+    void look_again(background::WorkRoom& room, const std::string& path,
+                    Fidelity fidelity = Fidelity::Preview);
     // How long until a file the tooltip showed in the last frame is due for its next look: the
     // window must draw a frame by then. None while the tooltip shows nothing, or while each
     // of its files is still being looked at or decoded.
@@ -78,8 +80,14 @@ class PreviewWork {
         PreparedSide side;
         bool file_changed = false;  // replaced or rewritten while it was read: dropped
     };
+    struct SlotKey {
+        std::string path;
+        Fidelity fidelity = Fidelity::Preview;
+        auto operator<=>(const SlotKey&) const = default;
+    };
     struct Slot {
         bool wanted = false;
+        Fidelity fidelity = Fidelity::Preview;
         background::Priority priority = background::Priority::Visible;
         image::Format format{};
         std::optional<FileState> identity;
@@ -95,6 +103,7 @@ class PreviewWork {
         std::string path;
         FileState identity;
         image::Format format;
+        Fidelity fidelity;
         background::Task<Prepared> decode;
     };
 
@@ -106,7 +115,7 @@ class PreviewWork {
     void decode(background::WorkRoom& room, const PreviewCache& cache, const std::string& path,
                 Slot& slot, std::shared_ptr<const PictureFile> file);
 
-    std::map<std::string, Slot> slots_;  // by path
+    std::map<SlotKey, Slot> slots_;
     std::vector<Finishing> finishing_;
     PreviewSettings settings_;
     // The rest before preparing ahead, for the files around the name the pointer is on.

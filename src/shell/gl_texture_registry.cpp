@@ -1,6 +1,8 @@
 #include "shell/gl_texture_registry.h"
 
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +11,11 @@
 namespace zintara::shell {
 
 namespace {
+
+// Pictures larger than this on a side are shown shrunk far below their size (a photo fitted in
+// a half of the window): they get mipmaps, so that shrinking averages their pixels instead of
+// picking a few, and reads little memory per screen pixel.
+constexpr uint32_t kMipmapsAbove = 2048;
 
 GLuint name_of(ImTextureID id) { return static_cast<GLuint>(reinterpret_cast<intptr_t>(id)); }
 ImTextureID id_of(GLuint name) {
@@ -60,6 +67,10 @@ ui::TextureHandle GlTextureRegistry::register_texture(std::string_view name,
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(image.width),
                  static_cast<GLsizei>(image.height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.pixels.data());
+    if (std::max(image.width, image.height) > kMipmapsAbove) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    }
     live_.push_back(Texture{texture, content, std::string(name), image.width, image.height});
     return ui::TextureHandle{id_of(texture), image.width, image.height};
 }

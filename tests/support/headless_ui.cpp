@@ -36,6 +36,8 @@ const ui::FrameRecorder& HeadlessUi::frame(shell::App& app) {
     io.KeyShift = shift_;
     for (bool& down : io.KeysDown) down = false;
     if (key_down_ >= 0) io.KeysDown[key_down_] = true;
+    for (const char character : typed_) io.AddInputCharacter(static_cast<unsigned char>(character));
+    typed_.clear();
     return run_update(app);
 }
 
@@ -216,6 +218,12 @@ void HeadlessUi::press_key(shell::App& app, ImGuiKey key, bool shift) {
     frame(app);
     key_down_ = -1;
     shift_ = false;
+    frame(app);
+}
+
+void HeadlessUi::type(shell::App& app, char character) {
+    typed_.push_back(character);
+    frame(app);
     frame(app);
 }
 

@@ -77,6 +77,8 @@ class HeadlessUi {
     void drag(shell::App& app, ImVec2 from, ImVec2 to);
     // Presses and releases a key (an ImGuiKey_ value) over two frames, Shift held if asked.
     void press_key(shell::App& app, ImGuiKey key, bool shift = false);
+    // Types a character, as a key that gives text does (F, 1, X ...): two frames.
+    void type(shell::App& app, char character);
 
     FakeTextures textures;
     ui::GlyphSet glyphs;
@@ -101,6 +103,7 @@ class HeadlessUi {
     float wheel_ = 0.0f;
     float wheel_sideways_ = 0.0f;
     int key_down_ = -1;
+    std::string typed_;
     bool shift_ = false;
     double time_ = 0.0;
     unsigned long long frame_number_ = 0;
