@@ -79,6 +79,14 @@ std::optional<zintara::ui::RecordedWidget> starting_with(const HeadlessUi& ui,
     return std::nullopt;
 }
 
+std::optional<zintara::ui::RecordedWidget> with_text(const HeadlessUi& ui,
+                                                     const std::string& part) {
+    for (const auto& widget : ui.last().widgets) {
+        if (widget.text.find(part) != std::string::npos) return widget;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main() {
@@ -119,29 +127,40 @@ int main() {
 
     // Opening: the click's frames, then those until the kept copies' look is in.
     TimedApp opening(app);
-    if (!ui.click(opening, "Remove copies from B\u2026")) return 1;
-    while (app.bulk_removal.keeper_look.valid()) {
+    ui.frame(app);  // with the widget log, to find the button
+    if (!ui.click(opening, "Remove copies from B\u2026")) {
+        std::fprintf(stderr, "no button \"Remove copies from B\u2026\"\n");
+        return 1;
+    }
+    while (!app.bulk_removal.looked) {
         room.wait_until_idle(std::chrono::seconds(10));
         ui.frame(opening);
     }
     ui.frame(opening);
-    const auto confirm = starting_with(ui, "Remove ");
+    const auto confirm = with_text(ui, "copies from B (");
     const long anon_open = zintara::bench::status_kb("RssAnon:");
 
     TimedApp idle_open(quiet);
     for (int i = 0; i < 100; ++i) ui.frame(idle_open);
 
     // Checking a rule: the click's frames and the next.
+    ui.frame(app);  // with the widget log, to find the rule
     const auto older = starting_with(ui, "Older in B:");
-    if (!older) return 1;
+    if (!older) {
+        std::fprintf(stderr, "no rule \"Older in B\"\n");
+        return 1;
+    }
     TimedApp checking(app);
     ui.click(checking, older->text);
     ui.frame(checking);
-    const auto confirm_after = starting_with(ui, "Remove ");
+    const auto confirm_after = with_text(ui, "copies from B (");
 
     // Scrolling the list of copies: the wheel over its first row, a few lines a frame.
     const auto first_row = starting_with(ui, "pair_000000.dat");
-    if (!first_row) return 1;
+    if (!first_row) {
+        std::fprintf(stderr, "no first copy in the question's list\n");
+        return 1;
+    }
     ui.move_pointer(ImVec2(first_row->min.x + 5.0f, first_row->max.y));
     TimedApp scrolling(quiet);
     for (int i = 0; i < 200; ++i) {
@@ -160,6 +179,9 @@ int main() {
     };
     row("idle, the question closed", idle_before);
     row("opening it (click, look at kept copies, selection)", opening);
+    std::printf("  its frames:");
+    for (const double micros : opening.micros) std::printf(" %.0f", micros);
+    std::printf("\n");
     row("idle, the question open", idle_open);
     row("checking \"Older in B\" (click and the next frame)", checking);
     row("scrolling its list, 5 lines a frame", scrolling);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <iostream>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -24,6 +25,8 @@ namespace {
 
 // Added to the question's title, which is also its identity (one for each side).
 constexpr const char* kQuestionId = "##copies";
+// Pairs whose kept copies one job looks at.
+constexpr size_t kLookChunk = 8192;
 // Rows of the list of copies in view at once.
 constexpr float kFewestRows = 3.0f;
 constexpr float kMostRows = 12.0f;
@@ -94,35 +97,54 @@ const char* open_caption(RemovalSide side) {
     return side == RemovalSide::A ? "Remove copies from A\u2026" : "Remove copies from B\u2026";
 }
 
-// The kept side's copy of each pair a rule could take, looked at on the work room; without a
-// room (tests), here and now.
+// The kept side's copy of each pair a rule could take, looked at on the work room a few
+// thousand pairs a job, so that no frame copies more names than that; without a room (tests),
+// all here and now. Called every frame while the question is open, until every pair is looked at.
 void look_at_keepers(ui::UiContext& ui, MyApp& app, RemovalSide side) {
     BulkRemoval& bulk = app.bulk_removal;
-    const bool keep_a = side == RemovalSide::B;
-    std::vector<KeeperToCheck> keepers;
-    for (const File& file : app.files) {
-        const Judgement* judgement = app.comparison.verdict(file.key);
-        if (!fate_of(judgement, side).rule) continue;
-        keepers.push_back({file.key, file.name, keep_a ? judgement->a : judgement->b});
+    if (bulk.looked) return;
+    if (bulk.keeper_look.valid()) {
+        if (!bulk.keeper_look.finished()) return;
+        if (std::optional<std::vector<PairKey>> changed = bulk.keeper_look.take()) {
+            // Chunks go in list order, whose keys rise: the whole stays sorted.
+            bulk.keepers_changed.insert(bulk.keepers_changed.end(), changed->begin(),
+                                        changed->end());
+        } else {
+            bulk.keeper_look.cancel();
+        }
     }
-    std::string folder = keep_a ? app.list_path_a : app.list_path_b;
+    const bool keep_a = side == RemovalSide::B;
+    const std::string& folder = keep_a ? app.list_path_a : app.list_path_b;
     const FolderIdentity searched = keep_a ? app.list_folders.a : app.list_folders.b;
-    bulk.keepers_changed.clear();
-    bulk.looked = false;
-    if (ui.room == nullptr) {
-        bulk.keepers_changed = find_changed_keepers(keepers, folder, searched);
-        bulk.looked = true;
+    while (bulk.look_from < app.files.size()) {
+        const size_t end = std::min(app.files.size(), bulk.look_from + kLookChunk);
+        std::vector<KeeperToCheck> keepers;
+        for (size_t index = bulk.look_from; index < end; ++index) {
+            const File& file = app.files[index];
+            const Judgement* judgement = app.comparison.verdict(file.key);
+            if (!fate_of(judgement, side).rule) continue;
+            keepers.push_back({file.key, file.name, keep_a ? judgement->a : judgement->b});
+        }
+        bulk.look_from = end;
+        if (ui.room == nullptr) {
+            const std::vector<PairKey> changed = find_changed_keepers(keepers, folder, searched);
+            bulk.keepers_changed.insert(bulk.keepers_changed.end(), changed.begin(), changed.end());
+            continue;
+        }
+        // Shared, not copied, into the job.
+        bulk.keeper_look = ui.room->run<std::vector<PairKey>>(
+            background::Priority::Visible,
+            [keepers = std::make_shared<std::vector<KeeperToCheck>>(std::move(keepers)), folder,
+             searched](std::stop_token, background::Progress&) {
+                return find_changed_keepers(*keepers, folder, searched);
+            });
         return;
     }
-    bulk.keeper_look = ui.room->run<std::vector<PairKey>>(
-        background::Priority::Visible, [keepers = std::move(keepers), folder = std::move(folder),
-                                        searched](std::stop_token, background::Progress&) {
-            return find_changed_keepers(keepers, folder, searched);
-        });
+    bulk.looked = true;
 }
 
 // Opens the question for `side`'s copies; `opener` is the button that asked.
-void ask(ui::UiContext& ui, MyApp& app, RemovalSide side, ImGuiID opener) {
+void ask(MyApp& app, RemovalSide side, ImGuiID opener) {
     BulkRemoval& bulk = app.bulk_removal;
     bulk.opener = opener;
     bulk.asking = side;
@@ -130,7 +152,10 @@ void ask(ui::UiContext& ui, MyApp& app, RemovalSide side, ImGuiID opener) {
     bulk.just_asked = true;
     bulk.focus_cancel_frames = 2;
     bulk.asked_time = ImGui::GetTime();
-    look_at_keepers(ui, app, side);
+    bulk.keeper_look.cancel();
+    bulk.keepers_changed.clear();
+    bulk.look_from = 0;
+    bulk.looked = false;
 }
 
 // Sentences that may be longer than a narrow window is wide wrap; names never do.
@@ -243,16 +268,9 @@ void copies_list(ui::UiContext& ui, const MyApp& app, const CopySelection& selec
 }
 
 // Worked out again only when something it depends on changed.
-void refresh_selection(MyApp& app, RemovalSide side) {
+void refresh_selection(ui::UiContext& ui, MyApp& app, RemovalSide side) {
     BulkRemoval& bulk = app.bulk_removal;
-    if (bulk.keeper_look.finished()) {
-        if (std::optional<std::vector<PairKey>> changed = bulk.keeper_look.take()) {
-            bulk.keepers_changed = std::move(*changed);
-        } else {
-            bulk.keeper_look.cancel();
-        }
-        bulk.looked = true;
-    }
+    look_at_keepers(ui, app, side);
     const BulkRemoval::Basis basis{app.comparison.changes(), app.files.size(), bulk.rules,
                                    bulk.looked};
     if (bulk.selection_at == basis) return;
@@ -321,10 +339,10 @@ void bulk_removal_line(ui::UiContext& ui, MyApp& app) {
             if (ui::button(ui, "Stop")) bulk.stop.request_stop();
         } else {
             if (ui::button(ui, open_caption(RemovalSide::A)))
-                ask(ui, app, RemovalSide::A, ImGui::GetItemID());
+                ask(app, RemovalSide::A, ImGui::GetItemID());
             ImGui::SameLine();
             if (ui::button(ui, open_caption(RemovalSide::B)))
-                ask(ui, app, RemovalSide::B, ImGui::GetItemID());
+                ask(app, RemovalSide::B, ImGui::GetItemID());
         }
     }
     ImGui::EndChild();
@@ -357,7 +375,7 @@ void bulk_removal_question(ui::UiContext& ui, MyApp& app) {
         bulk.just_asked = false;
         return;
     }
-    refresh_selection(app, side);
+    refresh_selection(ui, app, side);
     const CopySelection& selection = bulk.selection;
     sentence(ui, std::string("Remove from folder ") + letter(side) + " the copies that folder " +
                      letter(other_side(side)) + " holds as well or better:");

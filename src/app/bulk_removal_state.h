@@ -33,9 +33,11 @@ struct BulkRemoval {
         bool operator==(const Basis&) const = default;
     };
     std::optional<Basis> selection_at;
-    // The kept side's copies looked at on disk when the question opened, and what it found:
-    // the keys of those gone or changed since their verdict.
+    // The kept side's copies looked at on disk as the question opens, a chunk of the list at a
+    // time from `look_from`, and what it found: the keys of those gone or changed since their
+    // verdict.
     background::Task<std::vector<PairKey>> keeper_look;
+    size_t look_from = 0;
     std::vector<PairKey> keepers_changed;
     bool looked = false;
     // The confirmation opened in this frame: the focus goes to "Cancel" when it is laid out.

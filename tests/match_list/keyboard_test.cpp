@@ -32,6 +32,9 @@ TEST_F(KeyboardTest, TabVisitsEveryButtonInReadingOrderAndShowsEachInTheWindow) 
         cycle.push_back("Remove from A @ " + name);
         cycle.push_back("Remove from B @ " + name);
     }
+    // The line under the list (named with the last row laid out before it).
+    cycle.push_back("Remove copies from A\u2026 @ " + names.back());
+    cycle.push_back("Remove copies from B\u2026 @ " + names.back());
     cycle.insert(cycle.end(), {"Open folder A", "Open folder B", "Find matching files"});
     Texts forward;
     for (size_t step = 0; step < cycle.size(); ++step) {

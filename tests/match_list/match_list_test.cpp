@@ -70,8 +70,11 @@ TEST_F(MatchListTest, EachPairShowsItsNameSizesDatesAndButtons) {
     const Texts row = {"photo.png",           "B cut short",   "A:", "2 Kb", "larger",
                        "12:03:07 05/21/2022", "Remove from A", "B:", "0 Kb", "12:03:07 05/21/2022",
                        "Remove from B"};
-    ASSERT_GE(texts.size(), row.size());
-    EXPECT_EQ(Texts(texts.end() - static_cast<long>(row.size()), texts.end()), row);
+    // Then the line under the list: the two removals by rules.
+    ASSERT_GE(texts.size(), row.size() + 2);
+    EXPECT_EQ(Texts(texts.end() - 2, texts.end()),
+              (Texts{"Remove copies from A\u2026", "Remove copies from B\u2026"}));
+    EXPECT_EQ(Texts(texts.end() - 2 - static_cast<long>(row.size()), texts.end() - 2), row);
 
     // The A line sits above the B line, the buttons at the right of their lines.
     const auto remove_a = ui.find("Remove from A");
@@ -218,11 +221,13 @@ TEST_F(MatchListTest, AFolderTextEndingInASlashStillDeletesTheRightFile) {
 
 TEST_F(MatchListTest, ButtonsCanBePressedWithTheKeyboard) {
     search_shared({"k.png"});
-    // Tab moves the keyboard focus; space presses the focused button.
-    for (int step = 0; step < 10 && !app.files.empty(); ++step) {
+    // Tab moves the keyboard focus to a row's button; space presses the focused button.
+    for (int step = 0;
+         step < 10 && (!ui.focused() || !ui.focused()->text.starts_with("Remove from")); ++step) {
         ui.press_key(app, ImGuiKey_Tab);
-        ui.press_key(app, ImGuiKey_Space);
     }
+    ASSERT_TRUE(ui.focused());
+    ui.press_key(app, ImGuiKey_Space);
     EXPECT_TRUE(app.files.empty());
     EXPECT_NE(exists_no_follow(a / "k.png"), exists_no_follow(b / "k.png"));
 }

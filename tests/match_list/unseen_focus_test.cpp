@@ -75,7 +75,7 @@ TEST_F(UnseenFocus, ScrollingTheFocusedButtonAwayTakesTheFocusAndItsPressesAway)
     const std::vector<Case> cases = {
         {"End", 0, "Remove from A @ f100", ImGuiKey_End},
         {"Page Down", 0, "Remove from A @ f100", ImGuiKey_PageDown},
-        {"Home", 3, "Remove from B @ f159", ImGuiKey_Home},
+        {"Home", 5, "Remove from B @ f159", ImGuiKey_Home},  // past the line under the list
     };
     const auto names = numbered_names(60);
     search_shared(names);
