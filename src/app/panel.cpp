@@ -102,8 +102,8 @@ void panel_body(ui::UiContext& ui, MyApp& app, const FolderChooser& choose_folde
         const MatchListFolders folders{app.list_path_a, app.list_path_b, app.list_folders};
         DeletionRecord record{app.status, app.last_removal_time, app.bulk_removal.running()};
         // The list leaves one line below it to the removal of every identical copy.
-        match_list(ui, app.files, folders, record, app.list_columns, app.comparison,
-                   ImGui::GetFrameHeightWithSpacing(),
+        match_list(ui, app.files, folders, record, app.list_columns, app.list_scroll,
+                   app.comparison, ImGui::GetFrameHeightWithSpacing(),
                    app.shown_rows.pairs(app.files, app.comparison, app.shown_groups));
     }
     if (!app.files.empty() || app.bulk_removal.running()) bulk_removal_line(ui, app);
