@@ -23,6 +23,11 @@ ShownPairs ShownRows::pairs(const std::vector<File>& files, const Comparison& ve
     return shown;
 }
 
+void ShownRows::forget() {
+    rows_ = std::vector<size_t>();
+    valid_ = false;
+}
+
 std::string all_hidden_text(size_t hidden, const ShownGroups& groups) {
     std::string text =
         ui::with_thousands(hidden) + (hidden == 1 ? " pair hidden: " : " pairs hidden: ");
