@@ -12,6 +12,7 @@
 #include "compare/comparison.h"
 #include "compare/verdict_groups.h"
 #include "folder_dialog/folder_dialog.h"
+#include "match_list/list_scroll.h"
 #include "match_list/row_columns.h"
 #include "match_list/shown_rows.h"
 #include "matching/file.h"
@@ -51,6 +52,8 @@ class MyApp : public shell::App {
     // The widths of the list's columns, measured over a few frames after a search or a removal
     // of the widest name.
     ColumnCache list_columns;
+    // Where the list is scrolled to, exactly at any length.
+    ListScroll list_scroll;
     // The tooltip's pictures from earlier frames, while their files stay unchanged.
     PreviewCache previews;
     // Whether each listed pair's copies hold the same bytes, judged in the background.

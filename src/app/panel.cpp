@@ -108,8 +108,8 @@ void panel_body(ui::UiContext& ui, MyApp& app, const FolderChooser& choose_folde
         record.look_closer = &clicked;
         const ShownPairs shown = app.shown_rows.pairs(app.files, app.comparison, app.shown_groups);
         // The list leaves one line below it to the removal of copies by rules.
-        match_list(ui, app.files, folders, record, app.list_columns, app.comparison,
-                   ImGui::GetFrameHeightWithSpacing(), shown);
+        match_list(ui, app.files, folders, record, app.list_columns, app.list_scroll,
+                   app.comparison, ImGui::GetFrameHeightWithSpacing(), shown);
         if (clicked) app.review.open(*clicked);
     }
     if (!app.files.empty() || app.bulk_removal.running()) bulk_removal_line(ui, app);

@@ -66,7 +66,10 @@ void start_search(ui::UiContext& ui, MyApp& app) {
     // A search already running is superseded: replacing its task stops it.
     cancel_search(app);
     app.comparison.clear();
-    app.files.clear();
+    // The old list's storage goes back now, not when the new one arrives: clear() would keep
+    // it, and a long list would be held twice while the new search builds its own.
+    app.files = std::vector<File>();
+    app.shown_rows.forget();
     app.list_columns.forget();
     app.status.clear();
     const std::string path_a = *app.path_a;

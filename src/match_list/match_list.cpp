@@ -4,7 +4,9 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <utility>
 
 #include "compare/verdict_summary.h"
 #include "match_list/match_row.h"
@@ -17,27 +19,60 @@ namespace zintara {
 
 namespace {
 
+// The frame's padding around the rows, in points.
+constexpr float kFramePadding = 6.0f;
+
+// The rows to lay out in a frame: those in view, and those the focus or an assistive program
+// needs, as ranges of row indices [first, end).
+class RowRanges {
+  public:
+    explicit RowRanges(int row_count) : row_count_(row_count) {}
+    // Kept within the list.
+    void add(int first, int end) {
+        first = std::max(first, 0);
+        end = std::min(end, row_count_);
+        if (first < end) ranges_.emplace_back(first, end);
+    }
+    // Sorted, overlapping and touching ranges merged, so no row is laid out twice.
+    std::vector<std::pair<int, int>> merged() {
+        std::sort(ranges_.begin(), ranges_.end());
+        std::vector<std::pair<int, int>> out;
+        for (const auto& range : ranges_) {
+            if (!out.empty() && range.first <= out.back().second) {
+                out.back().second = std::max(out.back().second, range.second);
+            } else {
+                out.push_back(range);
+            }
+        }
+        return out;
+    }
+
+  private:
+    int row_count_;
+    std::vector<std::pair<int, int>> ranges_;
+};
+
 bool key_pressed(ImGuiKey key) { return ImGui::IsKeyPressedMap(key); }
 
 // Page Up/Down, Home/End and the arrow keys scroll the list wherever the focus is: the list is
-// the only part of the window that scrolls.
-void scroll_by_keys(float pitch) {
+// the only part of the window that scrolls. `top` is where this frame's rows are laid out from.
+void scroll_by_keys(ListScroll& scroll, double top, float pitch) {
     const ImGuiIO& io = ImGui::GetIO();
     if (io.KeyCtrl || io.KeyAlt || io.KeySuper) return;
     // A dialog over the list has the keys.
     if (ImGui::GetTopMostPopupModal() != nullptr) return;
     // A page keeps one row of the last view in sight. In a view under two rows high it still
     // takes the top row wholly out of sight, the frame's padding above the rows included.
-    const float page =
-        std::max(pitch + ImGui::GetCursorStartPos().y, ImGui::GetWindowHeight() - pitch);
-    float down = 0.0f;
+    const double page = std::max(pitch + kFramePadding, ImGui::GetWindowHeight() - pitch);
+    const double bottom = ImGui::GetScrollMaxY();
+    double down = 0.0;
     if (key_pressed(ImGuiKey_PageDown)) down += page;
     if (key_pressed(ImGuiKey_PageUp)) down -= page;
     if (key_pressed(ImGuiKey_DownArrow)) down += pitch;
     if (key_pressed(ImGuiKey_UpArrow)) down -= pitch;
-    if (down != 0.0f) ImGui::SetScrollY(std::max(0.0f, ImGui::GetScrollY() + down));
-    if (key_pressed(ImGuiKey_Home)) ImGui::SetScrollY(0.0f);
-    if (key_pressed(ImGuiKey_End)) ImGui::SetScrollY(ImGui::GetScrollMaxY());
+    if (down != 0.0) scroll.scroll_to(std::clamp(top + down, 0.0, std::max(bottom, top)));
+    if (key_pressed(ImGuiKey_Home)) scroll.scroll_to(0.0);
+    if (key_pressed(ImGuiKey_End)) scroll.scroll_to(bottom);
     const float step = 4.0f * ImGui::GetFontSize();
     float right = 0.0f;
     if (key_pressed(ImGuiKey_RightArrow)) right += step;
@@ -48,24 +83,21 @@ void scroll_by_keys(float pitch) {
 // Rows out of view are not laid out, but the keyboard focus may have to reach them: the rows
 // around the focused one and both ends of the list (Tab from the panel, Shift+Tab around the
 // start), and the row a removal handed the focus to.
-void keep_focus_rows(const ui::UiContext& ui, ImGuiListClipper& clipper, int row_count) {
+void keep_focus_rows(const ui::UiContext& ui, RowRanges& rows, int row_count) {
     if (ui.focus == nullptr) return;
-    if (const auto row = ui.focus->requested_row(row_count)) {
-        clipper.ForceDisplayRangeByIndices(*row, *row + 1);
-    }
+    if (const auto row = ui.focus->requested_row(row_count)) rows.add(*row, *row + 1);
     if (ui.focus->pending_move() == 0) return;
-    clipper.ForceDisplayRangeByIndices(0, 1);
-    clipper.ForceDisplayRangeByIndices(row_count - 1, row_count);
+    rows.add(0, 1);
+    rows.add(row_count - 1, row_count);
     if (const auto row = ui.focus->focused_row()) {
         const int focused = std::min(*row, row_count - 1);
-        clipper.ForceDisplayRangeByIndices(std::max(0, focused - 1),
-                                           std::min(row_count, focused + 2));
+        rows.add(std::max(0, focused - 1), std::min(row_count, focused + 2));
     }
 }
 
 // A row's button an assistive program pressed: its row is laid out, and the press is aimed at
 // the identity the button takes there.
-void keep_remote_press_row(const ui::UiContext& ui, ImGuiListClipper& clipper,
+void keep_remote_press_row(const ui::UiContext& ui, RowRanges& rows,
                            const std::vector<File>& files) {
     if (ui.focus == nullptr) return;
     const std::string* key = ui.focus->remote_press_row();
@@ -73,7 +105,7 @@ void keep_remote_press_row(const ui::UiContext& ui, ImGuiListClipper& clipper,
     const auto it = pair_named(files, *key);
     if (it == files.end()) return;
     const int row = static_cast<int>(it - files.begin());
-    clipper.ForceDisplayRangeByIndices(row, row + 1);
+    rows.add(row, row + 1);
     ImGui::PushID(key->data(), key->data() + key->size());
     ui.focus->aim_remote_press(ImGui::GetID(ui.focus->remote_press_caption().c_str()));
     ImGui::PopID();
@@ -155,20 +187,20 @@ void finish_table(const ui::UiContext& ui, std::vector<File>& files, const Compa
 }  // namespace
 
 void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFolders& folders,
-                DeletionRecord& record, ColumnCache& columns, Comparison& verdicts,
-                float room_below, const ShownPairs& shown) {
+                DeletionRecord& record, ColumnCache& columns, ListScroll& scroll,
+                Comparison& verdicts, float room_below, const ShownPairs& shown) {
     // Previews no row asks for in a frame stop: the pointer moved on or the list changed.
     if (files.empty()) return settle_previews(ui);
     // The frame: the style's outline and rounding, no fill, 6 points inside. It is also the
     // scroll area, and it takes all the room left in the panel. Rows wider than the frame
     // scroll sideways, so every button can be reached at any window size.
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6.0f, 6.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kFramePadding, kFramePadding));
     ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, ImGui::GetStyle().FrameRounding);
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
     // At least one row and the scroll bar below it: in a window too small for that, the panel
     // scrolls instead.
     const ImGuiStyle& style = ImGui::GetStyle();
-    const float least = match_row_pitch() + 2.0f * 6.0f + style.ScrollbarSize;
+    const float least = match_row_pitch() + 2.0f * kFramePadding + style.ScrollbarSize;
     const float height = std::max(ImGui::GetContentRegionAvail().y - room_below, least);
     const bool open = ImGui::BeginChild("##matches", ImVec2(0.0f, height), true,
                                         ImGuiWindowFlags_HorizontalScrollbar);
@@ -176,7 +208,8 @@ void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFold
     ImGui::PopStyleVar(2);
     if (open) {
         const float pitch = match_row_pitch();
-        scroll_by_keys(pitch);
+        const double top = scroll.settle(ImGui::GetScrollY());
+        scroll_by_keys(scroll, top, pitch);
         ColumnWidths widths = columns.widths(ui, files);
         // One width for every verdict, so the columns never move as verdicts come in.
         if (verdicts.active()) {
@@ -192,14 +225,22 @@ void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFold
         // Pairs removed in this frame, all at or above the row being drawn: the shown rows'
         // indices into `files` move up by as many.
         size_t removed_here = 0;
-        // Every row has the same height, so counting rows by it keeps the scroll bar true.
-        ImGuiListClipper clipper;
-        clipper.Begin(row_count, pitch);
-        keep_focus_rows(ui, clipper, row_count);
-        keep_remote_press_row(ui, clipper, files);
+        // Rows are placed from the exact scroll position, relative to the frame: their screen
+        // positions stay small, so they are exactly one pitch apart however long the list.
+        const ImVec2 frame = ImGui::GetWindowPos();
+        const float row_left = ImGui::GetCursorScreenPos().x;
+        const double first_row_y = frame.y + kFramePadding - top;
+        RowRanges ranges(row_count);
+        const double view = ImGui::GetWindowHeight();
+        ranges.add(static_cast<int>(std::floor((top - kFramePadding) / pitch)),
+                   static_cast<int>(std::ceil((top + view) / pitch)));
+        keep_focus_rows(ui, ranges, row_count);
+        keep_remote_press_row(ui, ranges, files);
         record_table(ui, record, shown);
-        while (clipper.Step()) {
-            for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+        for (const auto& [first, end] : ranges.merged()) {
+            for (int i = first; i < end; ++i) {
+                ImGui::SetCursorScreenPos(
+                    ImVec2(row_left, static_cast<float>(first_row_y + double(i) * pitch)));
                 const size_t index = shown.rows
                                          ? (*shown.rows)[static_cast<size_t>(i)] - removed_here
                                          : static_cast<size_t>(i);
@@ -223,7 +264,11 @@ void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFold
                 ui::separator(ui);
             }
         }
-        clipper.End();
+        // The list's full height, for the scroll bar: the toolkit's own float is precise enough
+        // for its extent.
+        ImGuiWindow& window = *ImGui::GetCurrentWindow();
+        window.DC.CursorPos.y = window.DC.CursorStartPos.y + static_cast<float>(row_count) * pitch;
+        window.DC.CursorMaxPos.y = std::max(window.DC.CursorMaxPos.y, window.DC.CursorPos.y);
         finish_table(ui, files, verdicts, shown, removed_here > 0);
         verdicts.set_in_view(std::move(in_view));
     }

@@ -120,6 +120,12 @@ float side_block_height() {
     return 2.0f * ImGui::GetFrameHeight() + 1.0f + 2.0f * style.ItemSpacing.y;
 }
 
+// Moves the cursor to `x` across the list and `screen_y` on screen.
+void set_cursor(float x, float screen_y) {
+    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, screen_y));
+    ImGui::SetCursorPosX(x);
+}
+
 }  // namespace
 
 std::vector<File>::const_iterator pair_named(const std::vector<File>& files,
@@ -140,7 +146,9 @@ void match_row(ui::UiContext& ui, std::vector<File>& files, const MatchListFolde
                Comparison& verdicts) {
     // Identities from the name: unique in the list, and stable when rows above are removed.
     ImGui::PushID(pair.name.data(), pair.name.data() + pair.name.size());
-    const float top = ImGui::GetCursorPosY();
+    // The row's top on screen, not in the list: the list places rows on screen exactly, however
+    // far it is scrolled, where its own coordinates would be rounded.
+    const float top = ImGui::GetCursorScreenPos().y;
     const float row_left = ImGui::GetCursorPosX();
 
     // The name, centred against the two side lines, shortened to its column when too long.
@@ -148,7 +156,7 @@ void match_row(ui::UiContext& ui, std::vector<File>& files, const MatchListFolde
     const std::string fitted =
         ui::elide_middle(name, layout.name_width, 0.5f,
                          [&ui](std::string_view text) { return ui::text_width(ui, text); });
-    ImGui::SetCursorPosY(top + (side_block_height() - ImGui::GetTextLineHeight()) * 0.5f);
+    set_cursor(row_left, top + (side_block_height() - ImGui::GetTextLineHeight()) * 0.5f);
     ui::label(ui, fitted);
     // A click on the name opens the pair up close.
     if (record.look_closer != nullptr && ImGui::IsItemClicked(ImGuiMouseButton_Left)) {
@@ -174,7 +182,7 @@ void match_row(ui::UiContext& ui, std::vector<File>& files, const MatchListFolde
         verdict_cell(ui, verdicts, pair.key);
     }
     ImGui::SameLine();
-    ImGui::SetCursorPos(ImVec2(row_left + layout.label_x, top));
+    set_cursor(row_left + layout.label_x, top);
 
     ImGui::BeginGroup();
     side_line(ui, Side::A, files, folders, pair, record, layout, row_left, verdicts);

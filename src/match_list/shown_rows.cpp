@@ -61,6 +61,12 @@ void ShownRows::work_out(const std::vector<File>& files, const Comparison& verdi
     groups_ = groups;
 }
 
+void ShownRows::forget() {
+    rows_ = std::vector<size_t>();
+    keys_.reset();
+    valid_ = false;
+}
+
 std::string all_hidden_text(size_t hidden, const ShownGroups& groups) {
     std::string text =
         ui::with_thousands(hidden) + (hidden == 1 ? " pair hidden: " : " pairs hidden: ");

@@ -31,6 +31,8 @@ class ShownRows {
   public:
     ShownPairs pairs(const std::vector<File>& files, const Comparison& verdicts,
                      const ShownGroups& groups);
+    // The list is gone: hands back the storage sized by it.
+    void forget();
 
   private:
     void work_out(const std::vector<File>& files, const Comparison& verdicts,

@@ -127,6 +127,22 @@ TEST_F(BackgroundSearchTest, ShowsProgressThenTheSameListAndCountAsAnInlineSearc
     EXPECT_EQ(app.list_path_b, b.str());
 }
 
+TEST_F(BackgroundSearchTest, ANewSearchHandsBackTheOldListsStorageWhileItRuns) {
+    ASSERT_TRUE(ui.click(app, "Find matching files"));
+    ui.finish_background_work(app);
+    ASSERT_EQ(app.files.size(), 3u);
+    // The new search waits for the worker: meanwhile the old list holds no storage, so a long
+    // list is never held twice.
+    HeldWorker held(room);
+    ASSERT_TRUE(ui.click(app, "Find matching files"));
+    EXPECT_TRUE(progress_text());
+    EXPECT_EQ(app.files.capacity(), 0u);
+    held.release();
+    ui.finish_background_work(app);
+    EXPECT_TRUE(ui.find("3 matches"));
+    EXPECT_EQ(app.files.size(), 3u);
+}
+
 TEST_F(BackgroundSearchTest, MessagesStayAsTheyWere) {
     const std::string gone = (a / "gone").string();
     choose("Open folder A", gone);
