@@ -4,9 +4,13 @@ namespace zintara::shell {
 
 bool KeySnoop::passes(const SDL_Event& event) {
     switch (event.type) {
-        case SDL_SYSWMEVENT:
-            if (const auto key = raw_key_(event)) dropping_ = consumed_(*key);
+        case SDL_SYSWMEVENT: {
+            // Other raw events (a destroyed window, say) are the window's own business.
+            const auto key = raw_key_(event);
+            if (!key) return true;
+            dropping_ = consumed_(*key);
             return false;
+        }
         case SDL_KEYDOWN:
         case SDL_KEYUP:
         case SDL_TEXTINPUT:

@@ -22,8 +22,8 @@ class KeySnoop {
     KeySnoop(RawKey raw_key, Consumed consumed)
         : raw_key_(std::move(raw_key)), consumed_(std::move(consumed)) {}
 
-    // Whether `event` goes on to the window: false for raw events, and for the key and text
-    // events of a consumed key.
+    // Whether `event` goes on to the window: false for raw key events, and for the key and
+    // text events of a consumed key.
     bool passes(const SDL_Event& event);
 
   private:

@@ -162,5 +162,22 @@ TEST(KeySnoopAloneTest, OnlyTheConsumedKeysEventsAreDropped) {
     EXPECT_TRUE(snoop.passes(event(SDL_TEXTINPUT)));
 }
 
+TEST(KeySnoopAloneTest, RawEventsThatAreNoKeysGoOnToTheWindow) {
+    // The window's own raw handling (its X window destroyed under it) must still see them.
+    bool asked = false;
+    shell::KeySnoop snoop{[](const SDL_Event&) { return std::optional<KeyEvent>{}; },
+                          [&asked](const KeyEvent&) {
+                              asked = true;
+                              return true;
+                          }};
+    SDL_Event raw{};
+    raw.type = SDL_SYSWMEVENT;
+    EXPECT_TRUE(snoop.passes(raw));
+    EXPECT_FALSE(asked);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    EXPECT_TRUE(snoop.passes(key));
+}
+
 }  // namespace
 }  // namespace zintara
