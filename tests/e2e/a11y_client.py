@@ -120,7 +120,8 @@ def inside(box, outer):
 
 def check_tree(frame, log_path):
     """The frame's children match the widget log: role, name and extents in window pixels. The
-    list's widgets are the table's cells, not the frame's children."""
+    list's widgets are the table's cells, not the frame's children, and the notification that
+    reads news out is no widget."""
     def compare():
         shown = []
         table_box = None
@@ -129,6 +130,8 @@ def check_tree(frame, log_path):
             if child.get_role_name() == "table":
                 table_box = box
                 continue
+            if child.get_role_name() == "notification":
+                continue  # the last news read out: not a widget of the window
             shown.append((child.get_role_name(), name(child), (box.x, box.y, box.width, box.height)))
         logged = [w for w in logged_widgets(log_path)
                   if table_box is None or not inside(w[2], table_box)]
