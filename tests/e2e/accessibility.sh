@@ -7,7 +7,9 @@
 # shellcheck source=lib.sh
 if [[ -z "${ZINTARA_A11Y_SESSION:-}" ]]; then
     # A session bus of our own, ended with the test: the accessibility bus starts on it.
-    exec env ZINTARA_A11Y_SESSION=1 dbus-run-session -- bash "$0" "$@"
+    # GSETTINGS_BACKEND=memory: the accessibility bus launcher it starts keeps the switches it
+    # is given in memory, not in the user's dconf database, where they would outlive the test.
+    exec env ZINTARA_A11Y_SESSION=1 GSETTINGS_BACKEND=memory dbus-run-session -- bash "$0" "$@"
 fi
 session_bus=$DBUS_SESSION_BUS_ADDRESS
 E2E_NAME="accessibility-$3"

@@ -5,7 +5,9 @@
 # Usage: orca.sh ZINTARA ARTIFACTS_DIR
 # shellcheck source=lib.sh
 if [[ -z "${ZINTARA_ORCA_SESSION:-}" ]]; then
-    exec env ZINTARA_ORCA_SESSION=1 dbus-run-session -- bash "$0" "$@"
+    # GSETTINGS_BACKEND=memory: the accessibility bus launcher it starts keeps the switches it
+    # is given in memory, not in the user's dconf database, where they would outlive the test.
+    exec env ZINTARA_ORCA_SESSION=1 GSETTINGS_BACKEND=memory dbus-run-session -- bash "$0" "$@"
 fi
 session_bus=$DBUS_SESSION_BUS_ADDRESS
 source "$(dirname "$0")/lib.sh"
