@@ -17,7 +17,7 @@
 #include "app/my_app.h"
 #include "background/work_room.h"
 #include "bench_util.h"
-#include "matching/find_matching.h"
+#include "judged_app.h"
 #include "quiet_app.h"
 #include "support/headless_ui.h"
 
@@ -105,20 +105,7 @@ int main() {
     HeadlessUi ui(kDisplay);
     zintara::background::WorkRoom room;
     ui.room = &room;
-    std::vector<zintara::File> files;
-    zintara::SearchedFolders searched;
-    if (zintara::find_matching(folder_a, folder_b, files, searched)) return 1;
-    app.path_a = app.list_path_a = folder_a;
-    app.path_b = app.list_path_b = folder_b;
-    app.searched = true;
-    app.files = std::move(files);
-    app.list_folders = searched;
-    app.comparison.start(app.files, {folder_a, folder_b, searched.a, searched.b});
-    for (int i = 0; i < 100'000 && app.comparison.summary().running(); ++i) {
-        room.wait_until_idle(std::chrono::milliseconds(50));
-        ui.frame(app);
-    }
-    ui.frame(app);
+    if (!zintara::bench::list_and_judge(ui, app, room, folder_a, folder_b)) return 1;
 
     zintara::bench::QuietApp quiet(app);
     TimedApp idle_before(quiet);
