@@ -195,10 +195,24 @@ void Review::open(const std::string& name) {
     just_opened_ = true;
 }
 
+void Review::follow_presses() {
+    const ImGuiIO& io = ImGui::GetIO();
+    if (!just_opened_ && io.MouseClickedCount[ImGuiMouseButton_Left] == 1) own_presses_ = true;
+    if (own_presses_) return;
+    // A widget of the view taken by a press from before: let go, so its release does nothing.
+    const ImGuiContext& context = *ImGui::GetCurrentContext();
+    if (context.ActiveId != 0 && context.ActiveIdSource == ImGuiInputSource_Mouse &&
+        context.ActiveIdWindow != nullptr &&
+        context.ActiveIdWindow->RootWindow == ImGui::GetCurrentWindow()->RootWindow) {
+        ImGui::ClearActiveID();
+    }
+}
+
 void Review::close() {
     go_to({});
     name_.reset();
     just_opened_ = false;
+    own_presses_ = false;
     flick_ = false;
     differences_ = false;
     mode_ = ZoomMode::Fit;
@@ -335,7 +349,8 @@ void Review::pictures(ui::UiContext& ui, const Sides& sides, ImVec2 size) {
             zoomed_at(view_, std::pow(kWheelStep, io.MouseWheel), io.MousePos, under_size, under);
         mode_ = ZoomMode::Free;
     }
-    if (ImGui::IsItemActive() && (io.MouseDelta.x != 0.0f || io.MouseDelta.y != 0.0f)) {
+    if (own_presses_ && ImGui::IsItemActive() &&
+        (io.MouseDelta.x != 0.0f || io.MouseDelta.y != 0.0f)) {
         view_ = panned(view_, io.MouseDelta, under_size, under);
         mode_ = ZoomMode::Free;
     }
@@ -410,6 +425,7 @@ void Review::show(ui::UiContext& ui, ReviewedList& list) {
         if (!just_opened_) close();
         return;
     }
+    follow_presses();
     just_opened_ = false;
     if (found == list.files.end()) {
         // No pair left to show.

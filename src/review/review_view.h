@@ -61,9 +61,13 @@ class Review {
     bool handle_keys(const ReviewedList& list, bool can_differ);
     void pictures(ui::UiContext& ui, const Sides& sides, ImVec2 size);
     void follow_mode(const Sides& sides, float display_scale);
+    void follow_presses();
 
     std::optional<std::string> name_;
     bool just_opened_ = false;
+    // The pointer's presses act in the view only from the first single click after it opened:
+    // the press that opened it, and the rest of a double-click on the name, belong to the list.
+    bool own_presses_ = false;
     // Fit and 1:1 hold from pair to pair and as the window's size changes; a zoom or a drag
     // leaves the view where the user put it.
     enum class ZoomMode { Fit, OneToOne, Free };

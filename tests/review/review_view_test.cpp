@@ -174,6 +174,37 @@ TEST_F(ReviewViewTest, CloseEndsItAndKeysBeforeItOpensDoNothing) {
     EXPECT_FALSE(ui.last().dialog);
 }
 
+TEST_F(ReviewViewTest, ADoubleClickOnANameLeavesTheViewFittedAndOnlyAFreshDragPans) {
+    // A picture, and a copy of no known type whose placeholder stands for a tiny picture.
+    write_tga(a / "p.tga", 200, 150, plain);
+    write_tga(b / "p.tga", 200, 150, with_square(0, 0, 20));
+    std::ofstream(a / "q.txt") << "some notes";
+    std::ofstream(b / "q.txt") << "other notes";
+    search();
+    for (const std::string name : {"p.tga", "q.txt"}) {
+        SCOPED_TRACE(name);
+        const auto row_name = ui.find(name);
+        ASSERT_TRUE(row_name);
+        const ImVec2 at = centre_of(*row_name);
+        // The first click opens the view; the second press, a hand's jitter away, lands on
+        // its pictures and moves while held.
+        ASSERT_TRUE(ui.click(app, name));
+        ASSERT_TRUE(app.review.is_open());
+        ui.drag(app, at, ImVec2(at.x + 4.0f, at.y + 3.0f));
+        settle();
+        EXPECT_EQ(app.review.locked_view(), LockedView{});
+        EXPECT_EQ(shown_name(), name);
+
+        // A drag of its own, well after, pans.
+        for (int i = 0; i < 30; ++i) ui.frame(app);
+        ui.drag(app, at, ImVec2(at.x + 40.0f, at.y));
+        EXPECT_LT(app.review.locked_view().centre_x, 0.5f);
+        ui.press_key(app, ImGuiKey_Escape);
+        ASSERT_FALSE(app.review.is_open());
+        for (int i = 0; i < 30; ++i) ui.frame(app);
+    }
+}
+
 TEST_F(ReviewViewTest, TheWheelZoomsBothHalvesAndADragPansThem) {
     write_tga(a / "p.tga", 200, 150, plain);
     write_tga(b / "p.tga", 200, 150, with_square(0, 0, 20));
