@@ -13,7 +13,11 @@ constexpr int kButtonColumnB = 7;
 const char* const kRemoveA = "Remove from A";
 const char* const kRemoveB = "Remove from B";
 
+constexpr int kNameColumn = 0;
+
 bool is_button_column(int column) { return column == kButtonColumnA || column == kButtonColumnB; }
+// The cells that take the focus and a "click": the name opens the pair up close.
+bool is_active_column(int column) { return column == kNameColumn || is_button_column(column); }
 
 // The row's text shown in a column other than a button's.
 const std::string& cell_text(const ui::RecordedRow& row, int column) {
@@ -190,6 +194,10 @@ void AccessibleTree::update(const ui::FrameRecorder& frame, const WindowPlacemen
                 rects.row.width = right - rects.row.x;
                 rects.row.height = bottom - rects.row.y;
             }
+            if (widget.activatable) {
+                rects.name = rect;
+                rects.name_focused = widget.focused;
+            }
             if (button && widget.text == kRemoveA) {
                 rects.button_a = rect;
                 rects.button_a_focused = widget.focused;
@@ -249,9 +257,10 @@ void AccessibleTree::update(const ui::FrameRecorder& frame, const WindowPlacemen
     update_cells();
     if (focused == nullptr) {
         for (const auto& [row, rects] : rows_in_view_) {
-            if (rects.button_a_focused || rects.button_b_focused) {
-                AtkObject* cell =
-                    ref_cell(row, rects.button_a_focused ? kButtonColumnA : kButtonColumnB);
+            if (rects.name_focused || rects.button_a_focused || rects.button_b_focused) {
+                AtkObject* cell = ref_cell(row, rects.name_focused       ? kNameColumn
+                                                : rects.button_a_focused ? kButtonColumnA
+                                                                         : kButtonColumnB);
                 if (cell != nullptr) {
                     focused = cell;
                     g_object_unref(cell);  // the cache keeps it
@@ -360,16 +369,17 @@ AtkObject* AccessibleTree::ref_cell(int row, int column) {
             retire(oldest->second.node);
             cells_.erase(oldest);
         }
-        const bool button = is_button_column(column);
         AtkObject* node =
-            button ? make_node(NodeType::Button, ATK_ROLE_PUSH_BUTTON,
-                               column == kButtonColumnA ? kRemoveA : kRemoveB)
-                   : make_node(NodeType::Plain, ATK_ROLE_TABLE_CELL, cell_text(*shown, column));
+            is_button_column(column)
+                ? make_node(NodeType::Button, ATK_ROLE_PUSH_BUTTON,
+                            column == kButtonColumnA ? kRemoveA : kRemoveB)
+                : make_node(column == kNameColumn ? NodeType::Button : NodeType::Plain,
+                            ATK_ROLE_TABLE_CELL, cell_text(*shown, column));
         NodeInfo& facts = info_of(node);
         facts.host = this;
         facts.row_key = shown->key;
         facts.column = column;
-        facts.focusable = button;
+        facts.focusable = is_active_column(column);
         atk_object_set_parent(node, table_);
         it = cells_.emplace(key, Cell{node, 0}).first;
         refresh_cell(node, *shown);
@@ -385,13 +395,17 @@ void AccessibleTree::refresh_cell(AtkObject* cell, const ui::RecordedRow& row) {
     } else {
         set_name(cell, cell_text(row, facts.column));
     }
+    // A focused name says its pair's verdict after it.
+    if (facts.column == kNameColumn) set_description(cell, row.texts[1]);
     const std::optional<int> index = table_record_->index_of(row.key);
     const auto shown = index ? rows_in_view_.find(*index) : rows_in_view_.end();
     Rect rect;
     if (shown != rows_in_view_.end()) {
-        rect = facts.column == kButtonColumnA   ? shown->second.button_a
-               : facts.column == kButtonColumnB ? shown->second.button_b
-                                                : shown->second.row;
+        const RowRects& rects = shown->second;
+        rect = facts.column == kButtonColumnA                         ? rects.button_a
+               : facts.column == kButtonColumnB                       ? rects.button_b
+               : facts.column == kNameColumn && rects.name.width != 0 ? rects.name
+                                                                      : rects.row;
     }
     facts.x = rect.x;
     facts.y = rect.y;
@@ -470,7 +484,9 @@ void AccessibleTree::window_origin(int& x, int& y) const {
 
 void AccessibleTree::press(AtkObject* button) {
     const NodeInfo& facts = info_of(button);
-    if (facts.column >= 0) {
+    if (facts.column == kNameColumn) {
+        press_ = ui::RemotePress{0, facts.row_key, ui::kRowNameId};
+    } else if (facts.column >= 0) {
         press_ = ui::RemotePress{0, facts.row_key, atk_object_get_name(button)};
     } else {
         press_ = ui::RemotePress{facts.widget_id, {}, {}};

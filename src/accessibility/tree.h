@@ -103,9 +103,12 @@ class AccessibleTree : public NodeHost {
     std::unordered_map<uint64_t, AtkObject*> nodes_;  // buttons and texts outside the list
     std::map<CellKey, Cell> cells_;
     std::optional<ui::RecordedTable> table_record_;
-    // The list rows laid out in the last frame: the row's rectangle, and its two buttons'.
+    // The list rows laid out in the last frame: the row's rectangle, its name's and its two
+    // buttons'.
     struct RowRects {
         Rect row;
+        Rect name;
+        bool name_focused = false;
         Rect button_a;
         Rect button_b;
         bool button_a_focused = false;

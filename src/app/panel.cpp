@@ -99,6 +99,8 @@ void panel_body(ui::UiContext& ui, MyApp& app, const FolderChooser& choose_folde
         search_row(ui, app);
     }
     status_line(ui, app);
+    // The review closed in the last frame: the focus goes to the name of the pair it showed.
+    const std::optional<std::string> reviewed = app.review.take_closed_on();
     if (!app.files.empty()) {
         verdict_toggles(ui, app);
         list_origin_line(ui, app);
@@ -106,6 +108,7 @@ void panel_body(ui::UiContext& ui, MyApp& app, const FolderChooser& choose_folde
         DeletionRecord record{app.status, app.last_removal_time, app.bulk_removal.running()};
         std::optional<std::string> clicked;
         record.look_closer = &clicked;
+        if (reviewed) record.focus_name = &*reviewed;
         const ShownPairs shown = app.shown_rows.pairs(app.files, app.comparison, app.shown_groups);
         // The list leaves one line below it to the removal of copies by rules.
         match_list(ui, app.files, folders, record, app.list_columns, app.list_scroll,

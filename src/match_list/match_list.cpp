@@ -111,6 +111,23 @@ void keep_remote_press_row(const ui::UiContext& ui, RowRanges& rows,
     ImGui::PopID();
 }
 
+// The row of the pair whose name is to take the focus, laid out so that it can.
+void keep_named_row(const DeletionRecord& record, RowRanges& rows, const std::vector<File>& files,
+                    const ShownPairs& shown) {
+    if (record.focus_name == nullptr) return;
+    const auto it = pair_named(files, *record.focus_name);
+    if (it == files.end()) return;
+    const auto index = static_cast<size_t>(it - files.begin());
+    if (!shown.rows) {
+        rows.add(static_cast<int>(index), static_cast<int>(index) + 1);
+        return;
+    }
+    const auto at = std::lower_bound(shown.rows->begin(), shown.rows->end(), index);
+    if (at == shown.rows->end() || *at != index) return;  // hidden by the verdicts' toggles
+    const int row = static_cast<int>(at - shown.rows->begin());
+    rows.add(row, row + 1);
+}
+
 // The list as a table whose rows can be read by index, for the accessibility bridge: the pairs
 // the toggles leave shown, in their order. Recorded where the list starts among the frame's
 // widgets; its rows are counted once the frame's removals are done (finish_table).
@@ -236,6 +253,7 @@ void match_list(ui::UiContext& ui, std::vector<File>& files, const MatchListFold
                    static_cast<int>(std::ceil((top + view) / pitch)));
         keep_focus_rows(ui, ranges, row_count);
         keep_remote_press_row(ui, ranges, files);
+        keep_named_row(record, ranges, files, shown);
         record_table(ui, record, shown);
         for (const auto& [first, end] : ranges.merged()) {
             for (int i = first; i < end; ++i) {

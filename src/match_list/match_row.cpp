@@ -13,6 +13,7 @@
 #include "matching/date_text.h"
 #include "preview/show_preview.h"
 #include "ui/elide.h"
+#include "ui/frame_recorder.h"
 #include "ui/still_tooltip.h"
 #include "ui/utf8.h"
 #include "ui/widgets.h"
@@ -157,10 +158,13 @@ void match_row(ui::UiContext& ui, std::vector<File>& files, const MatchListFolde
         ui::elide_middle(name, layout.name_width, 0.5f,
                          [&ui](std::string_view text) { return ui::text_width(ui, text); });
     set_cursor(row_left, top + (side_block_height() - ImGui::GetTextLineHeight()) * 0.5f);
-    ui::label(ui, fitted);
-    // A click on the name opens the pair up close.
-    if (record.look_closer != nullptr && ImGui::IsItemClicked(ImGuiMouseButton_Left)) {
-        *record.look_closer = pair.name;
+    if (record.look_closer == nullptr) {
+        ui::label(ui, fitted);
+    } else {
+        if (ui.focus != nullptr && record.focus_name != nullptr && *record.focus_name == pair.name)
+            ui.focus->focus_next_time(ImGui::GetID(ui::kRowNameId));
+        // A click on the name, or Enter / Space on it, opens the pair up close.
+        if (ui::activatable_label(ui, fitted, ui::kRowNameId)) *record.look_closer = pair.name;
     }
     if (ImGui::IsItemHovered()) {
         ui::begin_still_tooltip();

@@ -27,8 +27,11 @@ struct DeletionRecord {
     // Copies are being removed in bulk: the Remove buttons are disabled meanwhile, as two
     // removals of one pair's sides at once could take both copies.
     bool paused = false;
-    // When set, a click on a pair's name names the pair here, to be looked at up close.
+    // When set, a pair's name is a stop of the focus order, and a click on it or Enter /
+    // Space on its focus names the pair here, to be looked at up close.
     std::optional<std::string>* look_closer = nullptr;
+    // A pair whose name takes the keyboard focus, shown, in this frame (scrolled into view).
+    const std::string* focus_name = nullptr;
 };
 
 // Draws `pair` (a copy, so the row can finish after its entry left `files`). A press aimed at a

@@ -191,6 +191,7 @@ struct Review::Sides {
 
 void Review::open(const std::string& name) {
     close();
+    closed_on_.reset();
     name_ = name;
     just_opened_ = true;
 }
@@ -209,6 +210,7 @@ void Review::follow_presses() {
 }
 
 void Review::close() {
+    if (name_) closed_on_ = *name_;
     go_to({});
     name_.reset();
     just_opened_ = false;
@@ -426,6 +428,7 @@ void Review::show(ui::UiContext& ui, ReviewedList& list) {
         return;
     }
     follow_presses();
+    if (just_opened_) focus_close_frames_ = 2;
     just_opened_ = false;
     if (found == list.files.end()) {
         // No pair left to show.
@@ -470,6 +473,10 @@ void Review::show(ui::UiContext& ui, ReviewedList& list) {
     ImGui::SameLine();
     if (ui::button(ui, "Next")) step(list, +1);
     ImGui::SameLine();
+    // The focus starts on the safe choice, as a dialog's does.
+    if (focus_close_frames_ > 0 && ui.focus != nullptr)
+        ui.focus->focus_next_time(ImGui::GetID("Close"));
+    if (focus_close_frames_ > 0) --focus_close_frames_;
     if (ui::button(ui, "Close")) closing = true;
     // A step above changed the pair: the rest of the frame still shows the one it began with.
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "background/task.h"
@@ -44,6 +45,9 @@ class Review {
     // D shows the differences, Left / Right and Page Up / Page Down go from pair to pair.
     void show(ui::UiContext& ui, ReviewedList& list);
 
+    // The pair the view showed as it closed, once: the list's focus goes back to its name.
+    std::optional<std::string> take_closed_on() { return std::exchange(closed_on_, std::nullopt); }
+
     const LockedView& locked_view() const { return view_; }
     bool flicked() const { return flick_; }
     bool showing_differences() const { return differences_; }
@@ -64,7 +68,11 @@ class Review {
     void follow_presses();
 
     std::optional<std::string> name_;
+    std::optional<std::string> closed_on_;
     bool just_opened_ = false;
+    // Frames in which the focus is put on "Close", the safe choice, as the view opens: the
+    // toolkit hands a new window's first button the focus in its first frame.
+    int focus_close_frames_ = 0;
     // The pointer's presses act in the view only from the first single click after it opened:
     // the press that opened it, and the rest of a double-click on the name, belong to the list.
     bool own_presses_ = false;

@@ -30,10 +30,15 @@ struct RecordedWidget {
     bool in_modal = false;   // inside a modal dialog
     bool checkable = false;  // a check box: a button that keeps a state
     bool checked = false;    // with `checkable`
+    // A label in the focus order that Enter / Space or a click acts on (a pair's name).
+    bool activatable = false;
     // What this text tells that is news, to be read out to who cannot see it when it changes
     // (a count, a result, an error); empty for text that is only there to be read.
     std::string news{};
 };
+
+// The identity a list row's name takes within its row, which a remote press aims at.
+inline constexpr const char* kRowNameId = "##name";
 
 // One pair of the list as its row shows it, whether or not the row is laid out.
 struct RecordedRow {

@@ -77,6 +77,36 @@ bool button(UiContext& ui, std::string_view caption) {
     return clicked;
 }
 
+bool activatable_label(UiContext& ui, std::string_view text, std::string_view id) {
+    const std::string shown = ui.glyphs.drawable(text, ImGui::GetFont());
+    const std::string key(id);
+    const ImGuiID item = ImGui::GetID(key.c_str());
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const ImVec2 size = ImGui::CalcTextSize(shown.data(), shown.data() + shown.size());
+    // Where a plain label would stand, on the line's text baseline.
+    const ImVec2 at(window->DC.CursorPos.x,
+                    window->DC.CursorPos.y + window->DC.CurrLineTextBaseOffset);
+    if (ui.focus != nullptr) ui.focus->before_button(item, size);
+    const ImRect rect(at, ImVec2(at.x + size.x, at.y + size.y));
+    ImGui::ItemSize(size, 0.0f);
+    bool pressed = false;
+    if (ImGui::ItemAdd(rect, item)) {
+        bool hovered = false;
+        bool held = false;
+        // Acts as the pointer goes down, as a click on a text is taken; holds nothing after.
+        pressed = ImGui::ButtonBehavior(
+            rect, item, &hovered, &held,
+            ImGuiButtonFlags_PressedOnClick | ImGuiButtonFlags_NoHoldingActiveId);
+        ImGui::RenderNavHighlight(rect, item);
+        window->DrawList->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), shown.data(),
+                                  shown.data() + shown.size());
+    }
+    if (ui.focus != nullptr) pressed = ui.focus->add_button(pressed);
+    record(ui, WidgetKind::Label, text);
+    if (ui.recorder != nullptr) ui.recorder->widgets.back().activatable = true;
+    return pressed;
+}
+
 bool checkbox(UiContext& ui, std::string_view caption, std::string_view id, bool& checked) {
     std::string label(caption);
     label.append("###").append(id);

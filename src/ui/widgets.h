@@ -18,6 +18,9 @@ void mono_label(UiContext& ui, std::string_view text);
 // A button; true in the frame in which it is activated (pointer click or keyboard), never while
 // disabled (ImGui::BeginDisabled).
 bool button(UiContext& ui, std::string_view caption);
+// A text that is also a stop of the focus order, shown as a plain label: a pointer press on it
+// or Enter / Space on its focus activates it (true in that frame). `id` keeps its identity.
+bool activatable_label(UiContext& ui, std::string_view text, std::string_view id);
 // A check box with its caption after it, in the focus order like a button: the pointer or
 // Enter / Space on the focus flips `checked`; true in the frame it flips. `id` keeps its
 // identity (and the keyboard focus) while the caption changes, as a count in it does.

@@ -1,12 +1,12 @@
 #include "accessibility/tree.h"
 
-#include "accessibility/atk_hooks.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include "accessibility/atk_hooks.h"
 
 namespace zintara::accessibility {
 namespace {
@@ -299,6 +299,54 @@ TEST(AccessibleTree, ClicksBecomePressesForTheNextFrame) {
     EXPECT_EQ(press->row_key, "b");
     EXPECT_EQ(press->caption, "Remove from B");
     g_object_unref(remove_b);
+
+    // A row's name opens its pair up close: the press is aimed at the name's identity.
+    AtkObject* name = atk_table_ref_at(ATK_TABLE(table), 0, 0);
+    EXPECT_TRUE(has_state(name, ATK_STATE_FOCUSABLE));
+    EXPECT_TRUE(atk_action_do_action(ATK_ACTION(name), 0));
+    press = tree.take_press();
+    ASSERT_TRUE(press);
+    EXPECT_EQ(press->row_key, "a");
+    EXPECT_EQ(press->caption, ui::kRowNameId);
+    g_object_unref(name);
+}
+
+TEST(AccessibleTree, AFocusedNameIsItsCellFocusedAndSaysItsVerdict) {
+    AccessibleTree tree("zintara", "Zintara!");
+    FakeList list{{"a", "b"}};
+    ui::FrameRecorder frame;
+    frame.table = list.table(0);
+    // Row 1 laid out: its name, focused, then its buttons.
+    RecordedWidget name = widget(WidgetKind::Label, "b", 140.0f, 201);
+    name.row = 1;
+    name.activatable = true;
+    name.focused = true;
+    frame.widgets.push_back(name);
+    for (const char* caption : {"Remove from A", "Remove from B"}) {
+        RecordedWidget button = widget(WidgetKind::Button, caption, 140.0f, 202);
+        button.row = 1;
+        button.min.x = 300.0f;
+        button.max.x = 400.0f;
+        frame.widgets.push_back(button);
+    }
+    tree.update(frame, {});
+    AtkObject* table = child_at(frame_of(tree), 0);
+    AtkObject* cell = atk_table_ref_at(ATK_TABLE(table), 1, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(has_state(cell, ATK_STATE_FOCUSED));
+    EXPECT_STREQ(atk_object_get_name(cell), "b");
+    EXPECT_STREQ(atk_object_get_description(cell), "identical");
+    gint x = 0, y = 0, width = 0, height = 0;
+    atk_component_get_extents(ATK_COMPONENT(cell), &x, &y, &width, &height, ATK_XY_WINDOW);
+    EXPECT_EQ(y, 140);  // the name's place, not the whole row's
+    EXPECT_EQ(width, 100);
+
+    // The focus moves on to a button: the name's cell lets it go.
+    frame.widgets[0].focused = false;
+    frame.widgets[1].focused = true;
+    tree.update(frame, {});
+    EXPECT_FALSE(has_state(cell, ATK_STATE_FOCUSED));
+    g_object_unref(cell);
 }
 
 TEST(AccessibleTree, ModalDialogHoldsItsWidgetsAndFocusFollowsTheRecord) {
@@ -394,11 +442,10 @@ TEST(AccessibleTree, NewsIsReadOutAsANotificationWhenItAppearsOrChanges) {
     }
     // Only the newest is among the frame's children, after the texts.
     const auto children = described_children(window);
-    EXPECT_EQ(std::count_if(children.begin(), children.end(),
-                            [](const std::string& child) {
-                                return child.starts_with("notification:");
-                            }),
-              1);
+    EXPECT_EQ(
+        std::count_if(children.begin(), children.end(),
+                      [](const std::string& child) { return child.starts_with("notification:"); }),
+        1);
     EXPECT_EQ(children.back(), "notification:2 matches. Removed notes.txt from folder B");
 }
 
@@ -434,7 +481,6 @@ TEST(AccessibleTree, TheFrameIsActiveWhileTheWindowHasTheKeyboard) {
     EXPECT_EQ(focus_events, 2);
     current_events = nullptr;
 }
-
 
 TEST(AccessibleTree, AnotherToolkitsWindowAnnouncedOnTheRootIsTheApplicationsChild) {
     AccessibleTree tree("zintara", "Zintara!");

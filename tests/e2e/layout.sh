@@ -37,11 +37,12 @@ start_app
 choose_both_and_search "$folder_a" "$folder_b"
 sleep 1
 shot "$ARTIFACTS/layout-1x-start.png"
-note "Tab: the focus goes on from the search button, past the one verdict toggle ('Different 5'), to the first pair's first button, scrolled into view"
-xdotool key --window "$WID" Tab
-sleep 0.2
-xdotool key --window "$WID" Tab
-sleep 0.3
+note "Tab: the focus goes on from the search button, past the one verdict toggle ('Different 5') and the first pair's name, to its first button, scrolled into view"
+for _ in 1 2 3; do
+    xdotool key --window "$WID" Tab
+    sleep 0.2
+done
+sleep 0.1
 shot "$ARTIFACTS/layout-1x-start-focus.png"
 # Pressed in the starting window, where Tab scrolled the button into view: enlarging the window
 # moves the panel's own scroll, which takes the focus away.

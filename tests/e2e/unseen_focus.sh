@@ -23,11 +23,12 @@ xdotool mousemove --window "$WID" 880 690   # off the names, so no preview opens
 list_shown() { shot "$E2E_WORK/probe.png" && (($(pairs_in_list "$E2E_WORK/probe.png") > 0)); }
 wait_for 10 list_shown || fail "the list did not show"
 
-note "Tab past the one verdict toggle ('Different 60'), then Return: the first pair's copy in A goes, the focus moves to the next pair"
-xdotool key --window "$WID" Tab
-sleep 0.2
-xdotool key --window "$WID" Tab
-sleep 0.3
+note "Tab past the one verdict toggle ('Different 60') and the first pair's name, then Return: the first pair's copy in A goes, the focus moves to the next pair"
+for _ in 1 2 3; do
+    xdotool key --window "$WID" Tab
+    sleep 0.2
+done
+sleep 0.1
 xdotool key --window "$WID" Return
 wait_for 5 test ! -e "$folder_a/f100.txt" || fail "Return did not remove A's f100.txt"
 sleep 0.3

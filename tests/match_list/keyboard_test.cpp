@@ -26,9 +26,10 @@ TEST_F(KeyboardTest, TabVisitsEveryButtonInReadingOrderAndShowsEachInTheWindow) 
     search_shared(names);
     // The search button, clicked last, holds the (hidden) focus: Tab goes on from it, through
     // the verdicts' toggle above the list (every shorter copy holds the start of the other), the
-    // rows, and round to the panel's buttons.
+    // rows (each its name, then its buttons), and round to the panel's buttons.
     Texts cycle = {"Cut short 8"};
     for (const auto& name : names) {
+        cycle.push_back("Name @ " + name);
         cycle.push_back("Remove from A @ " + name);
         cycle.push_back("Remove from B @ " + name);
     }
@@ -65,7 +66,7 @@ TEST_F(KeyboardTest, EnterAndSpacePressTheFocusedButton) {
     ui.frame(app);
     EXPECT_EQ(app.files.size(), 2u);
 
-    for (int i = 0; i < 3; ++i) ui.press_key(app, ImGuiKey_Tab);  // past the verdicts' toggle
+    for (int i = 0; i < 4; ++i) ui.press_key(app, ImGuiKey_Tab);  // past the toggle and name
     ASSERT_EQ(focused(), "Remove from B @ enter.png");
     ui.press_key(app, ImGuiKey_Enter);
     ui.frame(app);
@@ -84,7 +85,7 @@ using KeyboardTallTest = testing::ListUi<320, 300>;
 
 TEST_F(KeyboardTallTest, FocusAfterARemovalGoesToTheSameButtonOfTheRowInItsPlace) {
     search_shared({"1.png", "2.png", "3.png"});
-    for (int i = 0; i < 2; ++i) ui.press_key(app, ImGuiKey_Tab);  // past the verdicts' toggle
+    for (int i = 0; i < 3; ++i) ui.press_key(app, ImGuiKey_Tab);  // past the toggle and name
     ASSERT_EQ(focused(), "Remove from A @ 1.png");
     // The key's frame removes the pair; the next one draws the row in its place, focused.
     ui.press_key(app, ImGuiKey_Enter);
@@ -92,7 +93,7 @@ TEST_F(KeyboardTallTest, FocusAfterARemovalGoesToTheSameButtonOfTheRowInItsPlace
     EXPECT_EQ(focused(), "Remove from A @ 2.png");
 
     // The last row's button hands the focus to the row that is last now.
-    for (int i = 0; i < 3; ++i) ui.press_key(app, ImGuiKey_Tab);
+    for (int i = 0; i < 4; ++i) ui.press_key(app, ImGuiKey_Tab);
     ASSERT_EQ(focused(), "Remove from B @ 3.png");
     ui.press_key(app, ImGuiKey_Space);
     EXPECT_FALSE(exists_no_follow(b / "3.png"));

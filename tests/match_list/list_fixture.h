@@ -44,8 +44,10 @@ class ListUi : public ::testing::Test {
         }
         return "";
     }
-    // "caption" for a panel button, "caption @ row name" for a row's.
+    // "caption" for a panel button, "caption @ row name" for a row's, "Name @ row name" for a
+    // row's name.
     std::string describe(const ui::RecordedWidget& button) const {
+        if (button.activatable) return "Name @ " + button.text;
         const auto& widgets = ui.last().widgets;
         for (size_t i = 0; i < widgets.size(); ++i) {
             if (widgets[i].id != button.id || widgets[i].kind != ui::WidgetKind::Button) continue;

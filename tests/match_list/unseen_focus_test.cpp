@@ -67,7 +67,7 @@ TEST_F(UnseenFocus, ScrollingTheFocusedButtonAwayTakesTheFocusAndItsPressesAway)
     struct Case {
         const char* what;
         // From the search button, clicked last: 0 means Tab instead, past the verdicts' toggle
-        // to the first row.
+        // and the first row's name to its first button.
         int shift_tabs;
         std::string focused;
         ImGuiKey scroll;
@@ -84,7 +84,7 @@ TEST_F(UnseenFocus, ScrollingTheFocusedButtonAwayTakesTheFocusAndItsPressesAway)
         ASSERT_TRUE(ui.click(app, "Find matching files"));  // the focus back on the search button
         ui.frame(app);
         if (c.shift_tabs == 0) {
-            for (int i = 0; i < 2; ++i) ui.press_key(app, ImGuiKey_Tab);
+            for (int i = 0; i < 3; ++i) ui.press_key(app, ImGuiKey_Tab);
         }
         for (int i = 0; i < c.shift_tabs; ++i) ui.press_key(app, ImGuiKey_Tab, /*shift=*/true);
         ASSERT_EQ(focused(), c.focused);
@@ -111,7 +111,7 @@ TEST_F(UnseenFocus, ScrollingTheFocusedButtonAwayTakesTheFocusAndItsPressesAway)
 TEST_F(UnseenFocus, AfterAKeyboardRemovalEndLeavesNothingToPress) {
     const auto names = numbered_names(60);
     search_shared(names);
-    for (int i = 0; i < 2; ++i) ui.press_key(app, ImGuiKey_Tab);  // past the verdicts' toggle
+    for (int i = 0; i < 3; ++i) ui.press_key(app, ImGuiKey_Tab);  // past the toggle and name
     ASSERT_EQ(focused(), "Remove from A @ f100");
     ui.press_key(app, ImGuiKey_Enter);
     ASSERT_FALSE(exists_no_follow(a / "f100"));
@@ -127,7 +127,7 @@ TEST_F(UnseenFocus, APressInTheFrameOfAScrollPressesNothing) {
     // Which of the two came first is not known within one frame.
     const auto names = numbered_names(60);
     search_shared(names);
-    for (int i = 0; i < 2; ++i) ui.press_key(app, ImGuiKey_Tab);  // past the verdicts' toggle
+    for (int i = 0; i < 3; ++i) ui.press_key(app, ImGuiKey_Tab);  // past the toggle and name
     ASSERT_EQ(focused(), "Remove from A @ f100");
     ui.frame_fed(app, [](ImGuiIO& io) {
         io.KeysDown[ImGuiKey_End] = true;
@@ -149,7 +149,8 @@ TEST_F(UnseenFocus, TheTooltipOverTheFocusedButtonStopsItsPressesUntilItCloses) 
     choose("Open folder B", b.str());
     ASSERT_TRUE(ui.click(app, "Find matching files"));
     ui.frame(app);
-    for (int i = 0; i < 4; ++i) ui.press_key(app, ImGuiKey_Tab);  // past the verdicts' toggle
+    // Past the verdicts' toggle, the first row and the second row's name.
+    for (int i = 0; i < 6; ++i) ui.press_key(app, ImGuiKey_Tab);
     ASSERT_EQ(focused(), "Remove from A @ p2.ppm");
     const auto button = ui.focused();
     ASSERT_TRUE(button);

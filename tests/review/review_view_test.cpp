@@ -162,6 +162,52 @@ TEST_F(ReviewViewTest, AClickOnANameShowsBothCopiesAtFullSizeAndEscapeGoesBackTo
     EXPECT_EQ(app.previews.work().files_under_way(), 0u);
 }
 
+TEST_F(ReviewViewTest, EnterOrSpaceOnAFocusedNameOpensItAndClosingGivesTheNameTheFocus) {
+    for (const char* name : {"1.tga", "2.tga", "3.tga"}) {
+        write_tga(a / name, 8, 8, plain);
+        write_tga(b / name, 8, 8, with_square(1, 1, 1));
+    }
+    search();
+    // The focused pair's name, or "" when the focus is elsewhere.
+    const auto focused_name = [this] {
+        const auto widget = ui.focused();
+        return widget && widget->activatable && !widget->in_modal ? widget->text : "";
+    };
+    for (int i = 0; i < 20 && focused_name() != "2.tga"; ++i) ui.press_key(app, ImGuiKey_Tab);
+    ASSERT_EQ(focused_name(), "2.tga");
+
+    struct Case {
+        ImGuiKey opens;
+        bool remove_b;        // removes B's copy from the view before closing
+        std::string back_to;  // the name focused after closing
+    };
+    for (const Case& c :
+         {Case{ImGuiKey_Enter, false, "2.tga"}, Case{ImGuiKey_Space, true, "3.tga"}}) {
+        SCOPED_TRACE(c.back_to);
+        ui.press_key(app, c.opens);
+        ASSERT_TRUE(app.review.is_open());
+        settle();
+        EXPECT_EQ(shown_name(), "2.tga");
+        // The focus is in the view, on its safe choice.
+        const auto in_dialog = ui.focused();
+        ASSERT_TRUE(in_dialog);
+        EXPECT_TRUE(in_dialog->in_modal);
+        EXPECT_EQ(in_dialog->text, "Close");
+        if (c.remove_b) {
+            ASSERT_TRUE(click_in_view("Remove from B"));
+            ui.frame(app);
+            EXPECT_EQ(shown_name(), "3.tga");
+        }
+        ui.press_key(app, ImGuiKey_Escape);
+        EXPECT_FALSE(app.review.is_open());
+        ui.frame(app);  // the view is gone from the screen: nothing covers the name
+        EXPECT_EQ(focused_name(), c.back_to);
+        if (c.remove_b) break;
+        // Still the name's focus: the same key opens the same pair again.
+    }
+    EXPECT_FALSE(std::filesystem::exists(b / "2.tga"));
+}
+
 TEST_F(ReviewViewTest, CloseEndsItAndKeysBeforeItOpensDoNothing) {
     write_tga(a / "p.tga", 20, 10, plain);
     write_tga(b / "p.tga", 20, 10, plain);

@@ -160,7 +160,8 @@ std::optional<ui::RecordedWidget> HeadlessUi::focused() const {
     const ImGuiContext& g = *context_;
     if (g.NavId == 0 || g.NavDisableHighlight) return std::nullopt;
     for (const auto& widget : recorder_.widgets) {
-        if (widget.kind == ui::WidgetKind::Button && widget.id == g.NavId) return widget;
+        if ((widget.kind == ui::WidgetKind::Button || widget.activatable) && widget.id == g.NavId)
+            return widget;
     }
     return std::nullopt;
 }

@@ -58,7 +58,7 @@ class HeadlessUi {
     // What the application asked of the shell in the last frame.
     const shell::Frame& last_frame_info() const { return frame_info_; }
 
-    // The button whose keyboard focus the last frame showed, if any.
+    // The button (or a pair's name) whose keyboard focus the last frame showed, if any.
     std::optional<ui::RecordedWidget> focused() const;
     // The scroll bar of the toolkit window or child window named `window_name` (e.g. "##matches"),
     // if it shows one.
