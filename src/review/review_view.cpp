@@ -453,8 +453,13 @@ void Review::show(ui::UiContext& ui, ReviewedList& list) {
 
     bool closing = handle_keys(list, same_size);
 
-    ui::label(ui, ui::display_text(shown_name(pair.name)));
-    ui::label(ui, ui::display_text(verdict_line(list, pair, sides)));
+    const std::string name = ui::display_text(shown_name(pair.name));
+    const std::string verdict = ui::display_text(verdict_line(list, pair, sides));
+    ui::label(ui, name);
+    ui::label(ui, verdict);
+    // Read out as the view opens and as it moves from pair to pair, wherever the focus is: a
+    // screen reader passes over short labels in a dialog.
+    ui::mark_news(ui, name + ", " + verdict);
 
     if (ui::button(ui, "Fit")) {
         mode_ = ZoomMode::Fit;

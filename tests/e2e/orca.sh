@@ -133,12 +133,28 @@ wait_for 5 find_button_shown || fail "no 'Find matching files' button"
 click "$FIND_X" "$FIND_Y"
 said 15 "3 matches"
 
-note "the check boxes, then each row's buttons"
+note "the check boxes, then a row's name"
 step
 xdotool key Tab
 said 5 "Different 1 check box checked"
 step
 xdotool key Tab Tab Tab
+said 5 "notes.txt"
+said 5 "different"
+
+note "Return on the name opens the pair's review, Escape goes back to the name"
+step
+xdotool key Return
+said 5 "Review dialog"
+said 5 "notes.txt, different"
+said 5 "Close push button"
+step
+xdotool key Escape
+said 5 "notes.txt"
+
+note "the row's buttons"
+step
+xdotool key Tab
 said 5 "Remove from A push button"
 said 5 "notes.txt, different"
 step

@@ -123,6 +123,8 @@ TEST_F(ReviewViewTest, AClickOnANameShowsBothCopiesAtFullSizeAndEscapeGoesBackTo
     EXPECT_EQ(ui.last().dialog->title, "Review");
     EXPECT_EQ(shown_name(), "photo.tga");
     EXPECT_EQ(verdict_line(), "different");
+    // Read out to who cannot see it, with the pair's name.
+    EXPECT_EQ(in_view("different")->news, "photo.tga, different");
     EXPECT_EQ(pictures(), (Texts{"A's copy", "B's copy"}));
     // A's on the left, B's on the right, each fitted to its half.
     const auto left = in_view("A's copy");
