@@ -33,14 +33,13 @@ constexpr image::ImageSize kUnknownSize{4, 3};
 constexpr float kGap = 8.0f;  // between the halves
 
 // The side wanted at full resolution, from the preview's own work and cache.
-SideView full_side(ui::UiContext& ui, const std::string& path) {
+SideView full_side(ui::UiContext& ui, const std::string& path,
+                   background::Priority priority = background::Priority::Visible) {
     if (ui.previews == nullptr) return {};
     PreviewCache& cache = *ui.previews;
     cache.use_settings(PreviewSettings{ui.display_scale, ui.textures.max_texture_size()});
-    if (ui.room != nullptr) {
-        return cache.work().want(*ui.room, cache, path, background::Priority::Visible,
-                                 Fidelity::Full);
-    }
+    if (ui.room != nullptr)
+        return cache.work().want(*ui.room, cache, path, priority, Fidelity::Full);
     // Without a room (tests that want no threads): read here, kept as the room would.
     auto opened = PictureFile::open(path);
     if (!opened || !opened.value().format()) return {};
@@ -212,6 +211,7 @@ void Review::follow_presses() {
 void Review::close() {
     if (name_) closed_on_ = *name_;
     go_to({});
+    kept_.reset();
     name_.reset();
     just_opened_ = false;
     own_presses_ = false;
@@ -222,6 +222,15 @@ void Review::close() {
 }
 
 void Review::go_to(const std::string& name) {
+    // The pair left keeps its pictures, once they are there, so going back shows them at once.
+    if (name_ && *name_ != name) {
+        if (current_ready_) {
+            kept_ = *name_;
+        } else if (kept_ == name) {
+            kept_.reset();  // back to the kept pair, from one whose pictures never came
+        }
+    }
+    current_ready_ = false;
     name_ = name;
     difference_task_ = {};
     difference_.reset();
@@ -236,6 +245,17 @@ void Review::go_to(const std::string& name) {
 
 void Review::step(const ReviewedList& list, int direction) {
     if (const auto next = neighbour(list, *name_, direction)) go_to(*next);
+}
+
+void Review::keep_pair_left(ui::UiContext& ui, const ReviewedList& list) {
+    if (!kept_ || kept_ == name_) return;
+    if (pair_named(list.files, *kept_) == list.files.end()) {
+        kept_.reset();  // removed meanwhile
+        return;
+    }
+    // Wanted in every frame, so the preview's work keeps what it decoded.
+    full_side(ui, full_path(list.folders.path_a, *kept_), background::Priority::Spare);
+    full_side(ui, full_path(list.folders.path_b, *kept_), background::Priority::Spare);
 }
 
 void Review::take_jobs() {
@@ -443,6 +463,9 @@ void Review::show(ui::UiContext& ui, ReviewedList& list) {
     sides.path_b = full_path(list.folders.path_b, pair.name);
     sides.a = full_side(ui, sides.path_a);
     sides.b = full_side(ui, sides.path_b);
+    current_ready_ =
+        sides.a.kind != SideView::Kind::Placeholder && sides.b.kind != SideView::Kind::Placeholder;
+    keep_pair_left(ui, list);
     const bool same_size = sides.both_pictures() && sides.a.size.width == sides.b.size.width &&
                            sides.a.size.height == sides.b.size.height;
     if (const Judgement* judgement = list.verdicts.verdict(pair.key);

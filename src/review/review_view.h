@@ -66,9 +66,14 @@ class Review {
     void pictures(ui::UiContext& ui, const Sides& sides, ImVec2 size);
     void follow_mode(const Sides& sides, float display_scale);
     void follow_presses();
+    void keep_pair_left(ui::UiContext& ui, const ReviewedList& list);
 
     std::optional<std::string> name_;
     std::optional<std::string> closed_on_;
+    // The pair shown before this one, whose pictures stay decoded while the view is open (one
+    // pair at most): Right then Left shows it again without reading its files.
+    std::optional<std::string> kept_;
+    bool current_ready_ = false;  // both sides of the pair shown came in (pictures or not)
     bool just_opened_ = false;
     // Frames in which the focus is put on "Close", the safe choice, as the view opens: the
     // toolkit hands a new window's first button the focus in its first frame.

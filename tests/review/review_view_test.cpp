@@ -412,6 +412,54 @@ TEST_F(ReviewViewTest, LeftAndRightGoThroughThePairsTheListShows) {
     EXPECT_EQ(ui.row_names(), (Texts{"2.tga", "3.tga"}));
 }
 
+TEST_F(ReviewViewTest, ThePairJustLeftShowsAgainWithinTwoFramesWithoutADecode) {
+    for (const char* name : {"1.tga", "2.tga", "3.tga"}) {
+        write_tga(a / name, 200, 150, plain);
+        write_tga(b / name, 200, 150, with_square(1, 1, 4));
+    }
+    // Too little room to keep any of them: each picture stands for a large one, which the
+    // preview's cache lets go as soon as nobody holds it.
+    app.previews = PreviewCache(size_t{100} << 10);
+    search();
+    open("1.tga");
+    ui.press_key(app, ImGuiKey_RightArrow);
+    settle();
+    ASSERT_EQ(shown_name(), "2.tga");
+    ASSERT_EQ(pictures(), (Texts{"A's copy", "B's copy"}));
+    // The pair shown and the one just left, nothing more.
+    EXPECT_EQ(app.previews.work().files_under_way(), 4u);
+
+    struct Step {
+        ImGuiKey key;
+        const char* shown;
+        bool decodes;  // its pictures are read again
+    };
+    for (const Step& step :
+         {Step{ImGuiKey_LeftArrow, "1.tga", false}, Step{ImGuiKey_RightArrow, "2.tga", false},
+          Step{ImGuiKey_RightArrow, "3.tga", true}, Step{ImGuiKey_LeftArrow, "2.tga", false},
+          Step{ImGuiKey_LeftArrow, "1.tga", true}}) {
+        SCOPED_TRACE(step.shown);
+        const uint64_t decodes = app.previews.decodes();
+        ui.press_key(app, step.key);  // two frames: the key's, and the next
+        EXPECT_EQ(shown_name(), step.shown);
+        if (step.decodes) {
+            EXPECT_EQ(pictures(), (Texts{"A's copy (loading)", "B's copy (loading)"}));
+            settle();
+            EXPECT_EQ(app.previews.decodes(), decodes + 2);
+        } else {
+            EXPECT_EQ(pictures(), (Texts{"A's copy", "B's copy"}));
+            EXPECT_EQ(app.previews.decodes(), decodes);
+        }
+        EXPECT_EQ(app.previews.work().files_under_way(), 4u);
+    }
+
+    // Both pairs' pictures go as the view closes.
+    ui.press_key(app, ImGuiKey_Escape);
+    ui.move_pointer(ImVec2(-1, -1));
+    ui.frame(app);
+    EXPECT_EQ(app.previews.work().files_under_way(), 0u);
+}
+
 TEST_F(ReviewViewTest, ARemovalFromTheViewGoesThroughTheRowsChecksAndMovesOn) {
     for (const char* name : {"1.tga", "2.tga", "3.tga", "4.tga"}) {
         write_tga(a / name, 8, 8, plain);
