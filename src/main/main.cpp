@@ -1,4 +1,3 @@
-#include <malloc.h>
 #include <unistd.h>
 
 #include <array>
@@ -6,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "app/large_blocks.h"
 #include "app/my_app.h"
 #include "folder_dialog/folder_dialog.h"
 #include "shell/blocked_frame.h"
@@ -35,10 +35,7 @@ void use_malloc_for_glib_slices(char** argv) {
 
 int main(int /*argc*/, char** argv) {
     use_malloc_for_glib_slices(argv);
-    // Blocks of 128 KiB and more are mapped on their own and handed back when freed, as glibc
-    // does until its first large free: left to itself it then keeps up to 64 MiB freed in every
-    // worker's arena, which a long list's search and comparison leave behind for good.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    zintara::hand_large_blocks_back();
     zintara::shell::WindowOptions options;
     options.width = 320.0f;
     options.height = 240.0f;
