@@ -11,10 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/large_blocks.h"
 #include "app/my_app.h"
 #include "background/work_room.h"
 #include "bench_util.h"
@@ -157,6 +160,9 @@ void print(const char* what, const Cost& cost) {
 }  // namespace
 
 int main() {
+    // Freed memory goes back as in the program: without it, the decodes' freed blocks stay in
+    // the workers' arenas and read as memory the view kept.
+    zintara::hand_large_blocks_back();
     bench::print_load();
     zintara::testing::TempFolder folder;
     const Path a = folder / "A";
@@ -174,6 +180,9 @@ int main() {
         }
     }
     bench::write_bytes(b / "photo.jpg", bench::encode_jpeg(photo, 90));
+    // A second pair, the same files, to go to and come back from.
+    std::filesystem::copy_file(a / "photo.jpg", a / "photo2.jpg");
+    std::filesystem::copy_file(b / "photo.jpg", b / "photo2.jpg");
 
     // TurboJPEG alone, both files at full size.
     zintara::image::RgbaImage decoded_a;
@@ -212,6 +221,7 @@ int main() {
     app.path_b = app.list_path_b = b.string();
     app.searched = true;
     app.files.push_back(zintara::File{"photo.jpg"});
+    app.files.push_back(zintara::File{"photo2.jpg"});
     WindowLikeApp quiet(app);
     HeadlessUi ui(ImVec2(1000.0f, 700.0f));
     ui.room = &room;
@@ -289,6 +299,32 @@ int main() {
         for (int i = 0; i < kFrames / 2; ++i) ui.type(quiet, 'x');
     });
 
+    // Right, then Left: from the Left key until both of the first pair's pictures show again.
+    const auto shows_both_of = [&](const char* name) {
+        return shows_both(ui) && app.review.name() == std::optional<std::string>(name);
+    };
+    std::vector<Cost> back;
+    std::vector<int> back_frames;
+    if (app.review.flicked()) ui.type(quiet, 'x');
+    for (int run = 0; run < kRuns; ++run) {
+        ui.press_key(quiet, ImGuiKey_RightArrow);
+        while (!shows_both_of("photo2.jpg")) {
+            room.wait_until_idle(std::chrono::milliseconds(5));
+            ui.frame(quiet);
+        }
+        int frames = 0;
+        back.push_back(measure([&] {
+            ui.press_key(quiet, ImGuiKey_LeftArrow);  // the key's frame and the next
+            frames = 2;
+            while (!shows_both_of("photo.jpg")) {
+                room.wait_until_idle(std::chrono::milliseconds(5));
+                ui.frame(quiet);
+                ++frames;
+            }
+        }));
+        back_frames.push_back(frames);
+    }
+
     std::printf("two %u x %u baseline JPEGs (RGBA %.0f MB each)\n", kWidth, kHeight,
                 static_cast<double>(buffers) / 2e6);
     std::printf("medians of %d runs\n", kRuns);
@@ -314,6 +350,10 @@ int main() {
     print("a frame while zooming (headless, no GL)", per_zoom);
     print("a frame while panning (headless, no GL)", per_pan);
     print("a frame while flicking (headless, no GL)", per_flick);
+    print("Right then Left: the Left key until both show", med(back));
+    std::printf("  frames from the Left key until both show:");
+    for (const int frames : back_frames) std::printf(" %d", frames);
+    std::printf("\n");
     std::printf(
         "RssAnon: list %ld MB, view open with differences %ld MB (+%.2fx the two "
         "buffers), 2 s after closing %ld MB\n",
