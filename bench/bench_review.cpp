@@ -305,6 +305,7 @@ int main() {
     };
     std::vector<Cost> back;
     std::vector<int> back_frames;
+    long two_pairs_kb = 0;
     if (app.review.flicked()) ui.type(quiet, 'x');
     for (int run = 0; run < kRuns; ++run) {
         ui.press_key(quiet, ImGuiKey_RightArrow);
@@ -312,6 +313,7 @@ int main() {
             room.wait_until_idle(std::chrono::milliseconds(5));
             ui.frame(quiet);
         }
+        if (run == 0) two_pairs_kb = bench::status_kb("RssAnon:");
         int frames = 0;
         back.push_back(measure([&] {
             ui.press_key(quiet, ImGuiKey_LeftArrow);  // the key's frame and the next
@@ -360,5 +362,9 @@ int main() {
         list_kb / 1024, open_kb / 1024,
         static_cast<double>(open_kb - list_kb) * 1024.0 / static_cast<double>(buffers),
         closed_kb / 1024);
+    std::printf(
+        "RssAnon: the second pair shown, the first kept: %ld MB (+%.2fx the two buffers)\n",
+        two_pairs_kb / 1024,
+        static_cast<double>(two_pairs_kb - list_kb) * 1024.0 / static_cast<double>(buffers));
     return 0;
 }
