@@ -9,6 +9,7 @@
 
 #include "compare/metadata_reason.h"
 #include "compare/verdict_summary.h"
+#include "image_decoders/smaller_levels.h"
 #include "match_list/delete_side.h"
 #include "match_list/remove_copy.h"
 #include "match_list/row_columns.h"
@@ -243,7 +244,13 @@ void Review::start_difference(ui::UiContext& ui, const Sides& sides) {
                                                                  background::Progress&) {
         auto made = std::make_shared<Difference>();
         made->found = picture_difference(a->pixels, b->pixels);
-        if (made->found.same_size) made->map_content = ui::pixels_digest(made->found.map);
+        if (made->found.same_size) {
+            made->map_content = ui::pixels_digest(made->found.map);
+            const image::RgbaImage& map = made->found.map;
+            if (std::max(map.width, map.height) > ui::kSmallerLevelsAbove) {
+                made->map_smaller = image::smaller_levels(map);
+            }
+        }
         return std::shared_ptr<const Difference>(std::move(made));
     };
     if (ui.room == nullptr) {
@@ -344,16 +351,17 @@ void Review::pictures(ui::UiContext& ui, const Sides& sides, ImVec2 size) {
     // flick or the map toggled then draws what the renderer already holds.
     const auto texture_of = [&ui](const SideView& side, const std::string& path) {
         if (side.kind != SideView::Kind::Picture || !side.picture) return ui::TextureHandle{};
-        return ui.textures.register_texture(path + "\n(full)", side.picture->pixels,
-                                            side.picture->content);
+        return ui.textures.register_picture(path + "\n(full)", side.picture->pixels,
+                                            side.picture->smaller, side.picture->content);
     };
     const ui::TextureHandle texture_a = texture_of(sides.a, sides.path_a);
     const ui::TextureHandle texture_b = texture_of(sides.b, sides.path_b);
     const bool map = differences_ && difference_ && difference_->found.same_size;
     ui::TextureHandle texture_map;
     if (difference_ && difference_->found.same_size) {
-        texture_map = ui.textures.register_texture("difference map", difference_->found.map,
-                                                   difference_->map_content);
+        texture_map =
+            ui.textures.register_picture("difference map", difference_->found.map,
+                                         difference_->map_smaller, difference_->map_content);
     }
 
     ImDrawList* draw = ImGui::GetWindowDrawList();

@@ -12,11 +12,6 @@ namespace zintara::shell {
 
 namespace {
 
-// Pictures larger than this on a side are shown shrunk far below their size (a photo fitted in
-// a half of the window): they get mipmaps, so that shrinking averages their pixels instead of
-// picking a few, and reads little memory per screen pixel.
-constexpr uint32_t kMipmapsAbove = 2048;
-
 GLuint name_of(ImTextureID id) { return static_cast<GLuint>(reinterpret_cast<intptr_t>(id)); }
 ImTextureID id_of(GLuint name) {
     return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(name));
@@ -34,29 +29,38 @@ GlTextureRegistry::~GlTextureRegistry() {
     for (const Texture& texture : live_) glDeleteTextures(1, &texture.name);
 }
 
-ui::TextureHandle GlTextureRegistry::register_texture(std::string_view name,
-                                                      const image::RgbaImage& image,
-                                                      uint64_t content) {
+namespace {
+
+bool acceptable(std::string_view name, const image::RgbaImage& image, uint32_t max_size) {
     const uint64_t expected = uint64_t{image.width} * image.height * 4;
-    if (image.width == 0 || image.height == 0 || image.width > max_size_ ||
-        image.height > max_size_ || image.pixels.size() != expected) {
+    if (image.width == 0 || image.height == 0 || image.width > max_size ||
+        image.height > max_size || image.pixels.size() != expected) {
         std::fprintf(stderr, "zintara: texture '%s' refused (%ux%u)\n", std::string(name).c_str(),
                      image.width, image.height);
-        return {};
+        return false;
     }
-    for (auto kept = kept_.begin(); kept != kept_.end(); ++kept) {
-        const auto live = std::find_if(live_.begin(), live_.end(), [&](const Texture& texture) {
-            return texture.name == *kept;
-        });
-        if (live != live_.end() && live->content == content && live->registered_as == name) {
-            const GLuint texture = *kept;
-            kept_.erase(kept);
-            return ui::TextureHandle{id_of(texture), live->width, live->height};
+    return true;
+}
+
+// Each level half the one before, as the renderer expects, with all its pixels.
+bool levels_fit(const image::RgbaImage& image, std::span<const image::RgbaImage> smaller) {
+    uint32_t width = image.width;
+    uint32_t height = image.height;
+    for (const image::RgbaImage& level : smaller) {
+        width = std::max<uint32_t>(width / 2, 1);
+        height = std::max<uint32_t>(height / 2, 1);
+        if (level.width != width || level.height != height ||
+            level.pixels.size() != size_t{width} * height * 4) {
+            return false;
         }
     }
+    return width == 1 && height == 1;
+}
+
+GLuint new_texture() {
     GLuint texture = 0;
     glGenTextures(1, &texture);
-    if (texture == 0) return {};
+    if (texture == 0) return 0;
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -64,15 +68,116 @@ ui::TextureHandle GlTextureRegistry::register_texture(std::string_view name,
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    return texture;
+}
+
+// Levels this small are uploaded at once, whatever the frame's budget: a new picture then
+// shows something in its first frame.
+constexpr size_t kAtOnceBytes = size_t{256} << 10;
+// Rows are uploaded in bands of about this much, so that the budget is kept closely.
+constexpr size_t kBandBytes = size_t{1} << 20;
+
+// Mixed into a content digest for each level not drawn yet: the same picture drawn from
+// another level is another frame to paint.
+constexpr uint64_t kLevelMix = 0x9E3779B97F4A7C15ull;
+
+}  // namespace
+
+GlTextureRegistry::Texture* GlTextureRegistry::take_back_kept(std::string_view name,
+                                                              uint64_t content) {
+    for (auto kept = kept_.begin(); kept != kept_.end(); ++kept) {
+        const auto live = std::find_if(live_.begin(), live_.end(), [&](const Texture& texture) {
+            return texture.name == *kept;
+        });
+        if (live != live_.end() && live->content == content && live->registered_as == name) {
+            kept_.erase(kept);
+            return &*live;
+        }
+    }
+    return nullptr;
+}
+
+ui::TextureHandle GlTextureRegistry::register_texture(std::string_view name,
+                                                      const image::RgbaImage& image,
+                                                      uint64_t content) {
+    if (!acceptable(name, image, max_size_)) return {};
+    if (const Texture* kept = take_back_kept(name, content)) {
+        return ui::TextureHandle{id_of(kept->name), kept->width, kept->height};
+    }
+    const GLuint texture = new_texture();
+    if (texture == 0) return {};
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(image.width),
                  static_cast<GLsizei>(image.height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.pixels.data());
-    if (std::max(image.width, image.height) > kMipmapsAbove) {
+    // A large picture that came without its levels: the renderer makes them, at once.
+    if (std::max(image.width, image.height) > ui::kSmallerLevelsAbove) {
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     }
     live_.push_back(Texture{texture, content, std::string(name), image.width, image.height});
     return ui::TextureHandle{id_of(texture), image.width, image.height};
+}
+
+ui::TextureHandle GlTextureRegistry::register_picture(std::string_view name,
+                                                      const image::RgbaImage& image,
+                                                      std::span<const image::RgbaImage> smaller,
+                                                      uint64_t content) {
+    if (smaller.empty() || !levels_fit(image, smaller)) {
+        return register_texture(name, image, content);
+    }
+    if (!acceptable(name, image, max_size_)) return {};
+    Texture* texture = take_back_kept(name, content);
+    if (texture == nullptr) {
+        const GLuint made = new_texture();
+        if (made == 0) return {};
+        // Every level's storage first, its pixels over the following frames.
+        const int last = static_cast<int>(smaller.size());
+        for (int level = 0; level <= last; ++level) {
+            const image::RgbaImage& pixels = level == 0 ? image : smaller[level - 1];
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, static_cast<GLsizei>(pixels.width),
+                         static_cast<GLsizei>(pixels.height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         nullptr);
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, last);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, last);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        live_.push_back(
+            Texture{made, content, std::string(name), image.width, image.height, last, 0, last});
+        texture = &live_.back();
+    }
+    if (texture->next_level >= 0) upload_more(*texture, image, smaller);
+    return ui::TextureHandle{id_of(texture->name), texture->width, texture->height};
+}
+
+void GlTextureRegistry::upload_more(Texture& texture, const image::RgbaImage& image,
+                                    std::span<const image::RgbaImage> smaller) {
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, texture.name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    while (texture.next_level >= 0) {
+        const image::RgbaImage& level =
+            texture.next_level == 0 ? image : smaller[static_cast<size_t>(texture.next_level) - 1];
+        const size_t row_bytes = size_t{level.width} * 4;
+        const bool at_once = level.pixels.size() <= kAtOnceBytes;
+        if (!at_once && budget_left_ == 0) break;
+        const uint32_t band = std::max<uint32_t>(1, static_cast<uint32_t>(kBandBytes / row_bytes));
+        const uint32_t rows = std::min(band, level.height - texture.next_row);
+        glTexSubImage2D(GL_TEXTURE_2D, texture.next_level, 0, static_cast<GLint>(texture.next_row),
+                        static_cast<GLsizei>(level.width), static_cast<GLsizei>(rows), GL_RGBA,
+                        GL_UNSIGNED_BYTE, level.pixels.data() + texture.next_row * row_bytes);
+        if (!at_once) budget_left_ -= std::min(budget_left_, rows * row_bytes);
+        texture.next_row += rows;
+        if (texture.next_row < level.height) continue;
+        // This level is whole: draw it.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, texture.next_level);
+        texture.drawn_level = texture.next_level;
+        --texture.next_level;
+        texture.next_row = 0;
+    }
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    if (texture.next_level >= 0) uploading_ = true;
 }
 
 void GlTextureRegistry::release(ui::TextureHandle handle) {
@@ -96,6 +201,8 @@ void GlTextureRegistry::end_frame() {
     }
     kept_.swap(released_);
     released_.clear();
+    budget_left_ = kUploadBytesPerFrame;
+    uploading_ = false;
 }
 
 void sample_like_pictures(ImTextureID texture) {
@@ -124,7 +231,9 @@ void update_texture_part(ImTextureID texture, const uint32_t* pixels, int stride
 uint64_t GlTextureRegistry::content_of(ImTextureID id) const {
     const GLuint name = name_of(id);
     for (const Texture& texture : live_) {
-        if (texture.name == name) return texture.content;
+        if (texture.name == name) {
+            return texture.content ^ (kLevelMix * static_cast<uint64_t>(texture.drawn_level));
+        }
     }
     return name;
 }

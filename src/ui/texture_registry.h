@@ -5,11 +5,17 @@
 #include <imgui.h>
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "image_decoders/decoded_image.h"
 
 namespace zintara::ui {
+
+// Pictures larger than this on a side are shown shrunk far below their size (a photo fitted in
+// half a window): they come with their smaller levels (image::smaller_levels), so that shrinking
+// averages their pixels instead of picking a few.
+inline constexpr uint32_t kSmallerLevelsAbove = 2048;
 
 struct TextureHandle {
     ImTextureID id = nullptr;
@@ -25,6 +31,15 @@ class TextureRegistry {
     // tells a picture that stays on screen (see the shell's registry).
     virtual TextureHandle register_texture(std::string_view name, const image::RgbaImage& image,
                                            uint64_t content) = 0;
+    // A large picture with its smaller levels, made off the window's thread: a renderer that
+    // samples them uploads the picture over several frames, smallest levels first, and in the
+    // meantime draws the largest level it holds whole. Register it again in each frame with
+    // the same name and pixels to go on. Without levels, the same as register_texture.
+    virtual TextureHandle register_picture(std::string_view name, const image::RgbaImage& image,
+                                           std::span<const image::RgbaImage> /*smaller*/,
+                                           uint64_t content) {
+        return register_texture(name, image, content);
+    }
     // The texture stays usable for painting the current frame and is deleted after it.
     virtual void release(TextureHandle handle) = 0;
     // The largest width or height the renderer can hold in one texture.

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "image_decoders/smaller_levels.h"
 #include "ui/digest.h"
 
 namespace zintara::shell {
@@ -162,6 +163,89 @@ TEST_F(GlTextureRegistryTest, DestructionDeletesWhatIsLeft) {
         ASSERT_EQ(glIsTexture(name), GL_TRUE);
     }
     EXPECT_EQ(glIsTexture(name), GL_FALSE);
+}
+
+GLint drawn_level(const ui::TextureHandle& handle) {
+    GLint level = -1;
+    glBindTexture(GL_TEXTURE_2D, name_of(handle));
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, &level);
+    return level;
+}
+
+// A large picture goes up over frames, smallest levels first and at most the frame's budget
+// beyond the small ones, each frame drawing its largest whole level; in the end every level
+// holds exactly the pixels given.
+TEST_F(GlTextureRegistryTest, APictureWithLevelsIsUploadedOverFramesSmallestFirst) {
+    GlTextureRegistry registry;
+    // 16 MiB at full size, 4 MiB and 1 MiB below: the first frame's 8 MiB take the levels
+    // down to 1024 x 1024 and part of the picture's own.
+    const image::RgbaImage picture = numbered_image(2048, 2048);
+    const std::vector<image::RgbaImage> smaller = image::smaller_levels(picture);
+    const uint64_t content = ui::pixels_digest(picture);
+
+    std::vector<GLint> drawn;
+    std::vector<uint64_t> painted_as;
+    ui::TextureHandle handle;
+    for (int frame = 0; frame < 10; ++frame) {
+        const ui::TextureHandle now =
+            registry.register_picture("big.jpg\n(full)", picture, smaller, content);
+        ASSERT_NE(now.id, nullptr);
+        if (handle.id != nullptr) {
+            EXPECT_EQ(now.id, handle.id) << "uploaded anew in " << frame;
+        }
+        handle = now;
+        EXPECT_EQ(handle.width, 2048u);
+        drawn.push_back(drawn_level(handle));
+        painted_as.push_back(registry.content_of(handle.id));
+        const bool more = registry.uploading();
+        registry.release(handle);
+        registry.end_frame();
+        if (!more) break;
+    }
+    EXPECT_EQ(drawn, (std::vector<GLint>{1, 1, 0}));
+    EXPECT_NE(painted_as[0], painted_as[2]) << "a sharper level must paint the frame again";
+    EXPECT_EQ(registry.live_count(), 1u);
+
+    glBindTexture(GL_TEXTURE_2D, name_of(handle));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (size_t level = 0; level <= smaller.size(); ++level) {
+        const image::RgbaImage& expected = level == 0 ? picture : smaller[level - 1];
+        std::vector<uint8_t> read(expected.pixels.size());
+        glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA, GL_UNSIGNED_BYTE,
+                      read.data());
+        EXPECT_EQ(read, expected.pixels) << "level " << level;
+    }
+    GLint filter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+    EXPECT_EQ(filter, GL_LINEAR_MIPMAP_LINEAR);
+}
+
+// With the frame's budget spent, a second new picture still shows its small levels at once;
+// levels that do not fit their picture are not trusted: the texture gets the picture alone.
+TEST_F(GlTextureRegistryTest, ASecondPictureShowsItsSmallLevelsAndBadLevelsAreIgnored) {
+    GlTextureRegistry registry;
+    const image::RgbaImage first = numbered_image(2048, 2048);
+    const std::vector<image::RgbaImage> first_levels = image::smaller_levels(first);
+    registry.register_picture("a", first, first_levels, ui::pixels_digest(first));
+    image::RgbaImage second = numbered_image(2048, 2048);
+    second.pixels[0] ^= 1;
+    const ui::TextureHandle handle = registry.register_picture(
+        "b", second, image::smaller_levels(second), ui::pixels_digest(second));
+    ASSERT_NE(handle.id, nullptr);
+    // 256 x 256 is the largest level of at most 256 KiB.
+    EXPECT_EQ(drawn_level(handle), 3);
+    EXPECT_TRUE(registry.uploading());
+
+    std::vector<image::RgbaImage> wrong = image::smaller_levels(numbered_image(64, 32));
+    const image::RgbaImage small = numbered_image(64, 64);
+    const ui::TextureHandle plain =
+        registry.register_picture("c", small, wrong, ui::pixels_digest(small));
+    ASSERT_NE(plain.id, nullptr);
+    EXPECT_EQ(drawn_level(plain), 0);
+    std::vector<uint8_t> read(small.pixels.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+    EXPECT_EQ(read, small.pixels);
 }
 
 }  // namespace
