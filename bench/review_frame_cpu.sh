@@ -5,7 +5,7 @@
 # and the whole program's, and their medians; while the view opens, the window is pinged as a
 # window manager does (every 50 ms, tests/e2e/wm_ping.py --watch) and the longest answer is
 # printed. Not a test: nothing is checked against a limit.
-# Usage: review_frame_cpu.sh ZINTARA [STEPS]
+# Usage: [PING_SECONDS=20] review_frame_cpu.sh ZINTARA [STEPS]
 # shellcheck source=../tests/e2e/lib.sh
 source "$(dirname "$0")/../tests/e2e/lib.sh"
 # shellcheck source=app_cpu.sh
@@ -35,22 +35,22 @@ enlarge_window
 wait_for_pairs "$E2E_WORK/list.png" 1
 xdotool windowsize "$WID" 1000 700
 settle
-python3 "$(dirname "$0")/../tests/e2e/wm_ping.py" --watch "$WID" 60 >"$E2E_WORK/pings.txt" &
+# Pinged for a fixed time from the click, long enough for the pictures to go up: a ping is an
+# event, which draws a frame, so the program only rests once the pings end.
+ping_seconds=${PING_SECONDS:-20}
+python3 "$(dirname "$0")/../tests/e2e/wm_ping.py" --watch "$WID" "$ping_seconds" >"$E2E_WORK/pings.txt" &
 watcher=$!
 sleep 0.5
 before=$(cpu_ns)
 window_before=$(window_ns)
 opened_at=$(date +%s%N)
-click "$FIRST_NAME_X" "$FIRST_NAME_Y"
+echo "clicked at $(date +%s.%N)"; click "$FIRST_NAME_X" "$FIRST_NAME_Y"
 wait_for 60 both_shown || fail "the view never showed both pictures"
 echo "click to both pictures shown: $((($(date +%s%N) - opened_at) / 1000000)) ms wall, $((($(cpu_ns) - before) / 1000000)) ms CPU, of which $((($(window_ns) - window_before) / 1000000)) ms on the window's thread"
-# Until every upload and job is done and the program rests (the wall time includes the 0.4 s
-# of rest that tells it).
-settle
-echo "click to the program at rest: $((($(date +%s%N) - opened_at) / 1000000)) ms wall, $((($(cpu_ns) - before) / 1000000)) ms CPU, of which $((($(window_ns) - window_before) / 1000000)) ms on the window's thread"
-kill -USR1 "$watcher"
 wait "$watcher" || true
-echo "window manager pings from the click until the view rests: $(cat "$E2E_WORK/pings.txt")"
+settle
+echo "click to the program at rest ($ping_seconds s of pings included): $((($(cpu_ns) - before) / 1000000)) ms CPU, of which $((($(window_ns) - window_before) / 1000000)) ms on the window's thread"
+echo "window manager pings over $ping_seconds s from the click: $(cat "$E2E_WORK/pings.txt")"
 
 # costs NAME COMMAND...: runs the command STEPS times, each time waiting for the frame it
 # brings; prints each step's CPU, then the medians.

@@ -71,15 +71,19 @@ GLuint new_texture() {
     return texture;
 }
 
-// Levels this small are uploaded at once, whatever the frame's budget: a new picture then
-// shows something in its first frame.
-constexpr size_t kAtOnceBytes = size_t{256} << 10;
 // Rows are uploaded in bands of about this much, so that the budget is kept closely.
 constexpr size_t kBandBytes = size_t{1} << 20;
 
 // Mixed into a content digest for each level not drawn yet: the same picture drawn from
 // another level is another frame to paint.
 constexpr uint64_t kLevelMix = 0x9E3779B97F4A7C15ull;
+// Mixed into a picture's digest for each of its parts, which show different pixels.
+constexpr uint64_t kTileMix = 0xC2B2AE3D27D4EB4Full;
+
+const image::RgbaImage& level_of(const image::RgbaImage& image,
+                                 std::span<const image::RgbaImage> smaller, int level) {
+    return level == 0 ? image : smaller[static_cast<size_t>(level) - 1];
+}
 
 }  // namespace
 
@@ -118,35 +122,104 @@ ui::TextureHandle GlTextureRegistry::register_texture(std::string_view name,
     return ui::TextureHandle{id_of(texture), image.width, image.height};
 }
 
-ui::TextureHandle GlTextureRegistry::register_picture(std::string_view name,
-                                                      const image::RgbaImage& image,
-                                                      std::span<const image::RgbaImage> smaller,
-                                                      uint64_t content) {
+GlTextureRegistry::Texture* GlTextureRegistry::make_part(std::string_view name, uint64_t content,
+                                                         const image::RgbaImage& image,
+                                                         std::span<const image::RgbaImage> smaller,
+                                                         int first_level, uint32_t x, uint32_t y,
+                                                         uint32_t width, uint32_t height) {
+    const GLuint made = new_texture();
+    if (made == 0) return nullptr;
+    // Its levels, as far as the picture's own hold them whole.
+    int last = 0;
+    for (int level = 0;; ++level) {
+        const int own = first_level + level;
+        if (own > static_cast<int>(smaller.size())) break;
+        const image::RgbaImage& pixels = level_of(image, smaller, own);
+        const uint32_t level_width = std::max<uint32_t>(width >> level, 1);
+        const uint32_t level_height = std::max<uint32_t>(height >> level, 1);
+        if ((x >> own) + level_width > pixels.width || (y >> own) + level_height > pixels.height) {
+            break;
+        }
+        // Storage first, its pixels over the following frames.
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, static_cast<GLsizei>(level_width),
+                     static_cast<GLsizei>(level_height), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        last = level;
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, last);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, last);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    live_.push_back(
+        Texture{made, content, std::string(name), width, height, first_level, x, y, last, 0, last});
+    return &live_.back();
+}
+
+ui::PictureTextures GlTextureRegistry::register_picture(std::string_view name,
+                                                        const image::RgbaImage& image,
+                                                        std::span<const image::RgbaImage> smaller,
+                                                        uint64_t content) {
     if (smaller.empty() || !levels_fit(image, smaller)) {
-        return register_texture(name, image, content);
+        return TextureRegistry::register_picture(name, image, smaller, content);
     }
     if (!acceptable(name, image, max_size_)) return {};
-    Texture* texture = take_back_kept(name, content);
-    if (texture == nullptr) {
-        const GLuint made = new_texture();
-        if (made == 0) return {};
-        // Every level's storage first, its pixels over the following frames.
-        const int last = static_cast<int>(smaller.size());
-        for (int level = 0; level <= last; ++level) {
-            const image::RgbaImage& pixels = level == 0 ? image : smaller[level - 1];
-            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, static_cast<GLsizei>(pixels.width),
-                         static_cast<GLsizei>(pixels.height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         nullptr);
-        }
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, last);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, last);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        live_.push_back(
-            Texture{made, content, std::string(name), image.width, image.height, last, 0, last});
-        texture = &live_.back();
+    // The first level that fits one tile stands for the picture until its tiles are all in.
+    int shrunk = 0;
+    while (std::max(level_of(image, smaller, shrunk).width,
+                    level_of(image, smaller, shrunk).height) > kTileSide) {
+        ++shrunk;
     }
-    if (texture->next_level >= 0) upload_more(*texture, image, smaller);
-    return ui::TextureHandle{id_of(texture->name), texture->width, texture->height};
+    std::vector<Texture*> tiles;
+    bool tiles_in = shrunk > 0;
+    uint64_t number = 0;
+    for (uint32_t y = 0; shrunk > 0 && y < image.height; y += kTileSide) {
+        for (uint32_t x = 0; x < image.width; x += kTileSide) {
+            const std::string tile_name =
+                std::string(name) + "\n(tile " + std::to_string(x) + "," + std::to_string(y) + ")";
+            const uint64_t tile_content = content ^ (kTileMix * ++number);
+            Texture* tile = take_back_kept(tile_name, tile_content);
+            if (tile == nullptr && !made_tile_) {
+                made_tile_ = true;
+                tile = make_part(tile_name, tile_content, image, smaller, 0, x, y,
+                                 std::min(kTileSide, image.width - x),
+                                 std::min(kTileSide, image.height - y));
+            }
+            if (tile == nullptr) {
+                tiles_in = false;
+                continue;
+            }
+            tiles_in = tiles_in && tile->next_level < 0;
+            tiles.push_back(tile);
+        }
+    }
+    ui::PictureTextures shown;
+    if (!tiles_in) {
+        const std::string whole_name =
+            shrunk > 0 ? std::string(name) + "\n(shrunk)" : std::string(name);
+        const uint64_t whole_content = shrunk > 0 ? content ^ kTileMix : content;
+        Texture* whole = take_back_kept(whole_name, whole_content);
+        if (whole == nullptr) {
+            const image::RgbaImage& pixels = level_of(image, smaller, shrunk);
+            whole = make_part(whole_name, whole_content, image, smaller, shrunk, 0, 0, pixels.width,
+                              pixels.height);
+        }
+        if (whole == nullptr) return {};
+        if (whole->next_level >= 0) upload_more(*whole, image, smaller);
+        shown.tiles.push_back(
+            ui::PictureTile{ui::TextureHandle{id_of(whole->name), whole->width, whole->height}, 0,
+                            0, image.width, image.height});
+        // The tiles that are in go on with the budget left, and are kept for the next frame.
+        if (shrunk > 0) uploading_ = true;
+    }
+    for (Texture* tile : tiles) {
+        if (tile->next_level >= 0) upload_more(*tile, image, smaller);
+        const ui::TextureHandle handle{id_of(tile->name), tile->width, tile->height};
+        if (tiles_in) {
+            shown.tiles.push_back(
+                ui::PictureTile{handle, tile->x, tile->y, tile->width, tile->height});
+        } else {
+            release(handle);
+        }
+    }
+    return shown;
 }
 
 void GlTextureRegistry::upload_more(Texture& texture, const image::RgbaImage& image,
@@ -155,27 +228,32 @@ void GlTextureRegistry::upload_more(Texture& texture, const image::RgbaImage& im
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glBindTexture(GL_TEXTURE_2D, texture.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     while (texture.next_level >= 0) {
-        const image::RgbaImage& level =
-            texture.next_level == 0 ? image : smaller[static_cast<size_t>(texture.next_level) - 1];
-        const size_t row_bytes = size_t{level.width} * 4;
-        const bool at_once = level.pixels.size() <= kAtOnceBytes;
+        const int own = texture.first_level + texture.next_level;
+        const image::RgbaImage& pixels = level_of(image, smaller, own);
+        const uint32_t width = std::max<uint32_t>(texture.width >> texture.next_level, 1);
+        const uint32_t height = std::max<uint32_t>(texture.height >> texture.next_level, 1);
+        const size_t row_bytes = size_t{width} * 4;
+        const bool at_once = row_bytes * height <= kAtOnceBytes;
         if (!at_once && budget_left_ == 0) break;
         const uint32_t band = std::max<uint32_t>(1, static_cast<uint32_t>(kBandBytes / row_bytes));
-        const uint32_t rows = std::min(band, level.height - texture.next_row);
+        const uint32_t rows = std::min(band, height - texture.next_row);
+        const size_t from =
+            (size_t{(texture.y >> own) + texture.next_row} * pixels.width + (texture.x >> own)) * 4;
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pixels.width));
         glTexSubImage2D(GL_TEXTURE_2D, texture.next_level, 0, static_cast<GLint>(texture.next_row),
-                        static_cast<GLsizei>(level.width), static_cast<GLsizei>(rows), GL_RGBA,
-                        GL_UNSIGNED_BYTE, level.pixels.data() + texture.next_row * row_bytes);
+                        static_cast<GLsizei>(width), static_cast<GLsizei>(rows), GL_RGBA,
+                        GL_UNSIGNED_BYTE, pixels.pixels.data() + from);
         if (!at_once) budget_left_ -= std::min(budget_left_, rows * row_bytes);
         texture.next_row += rows;
-        if (texture.next_row < level.height) continue;
+        if (texture.next_row < height) continue;
         // This level is whole: draw it.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, texture.next_level);
         texture.drawn_level = texture.next_level;
         --texture.next_level;
         texture.next_row = 0;
     }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     if (texture.next_level >= 0) uploading_ = true;
 }
@@ -203,6 +281,7 @@ void GlTextureRegistry::end_frame() {
     released_.clear();
     budget_left_ = kUploadBytesPerFrame;
     uploading_ = false;
+    made_tile_ = false;
 }
 
 void sample_like_pictures(ImTextureID texture) {

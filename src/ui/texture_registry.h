@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "image_decoders/decoded_image.h"
 
@@ -23,6 +24,20 @@ struct TextureHandle {
     uint32_t height = 0;
 };
 
+// Part of a picture held in one texture, placed in the picture's own pixels.
+struct PictureTile {
+    TextureHandle texture;
+    uint32_t x = 0;
+    uint32_t y = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+// A picture as the renderer holds it: tiles that cover it; none when it was refused.
+struct PictureTextures {
+    std::vector<PictureTile> tiles;
+};
+
 class TextureRegistry {
   public:
     virtual ~TextureRegistry() = default;
@@ -31,14 +46,20 @@ class TextureRegistry {
     // tells a picture that stays on screen (see the shell's registry).
     virtual TextureHandle register_texture(std::string_view name, const image::RgbaImage& image,
                                            uint64_t content) = 0;
-    // A large picture with its smaller levels, made off the window's thread: a renderer that
-    // samples them uploads the picture over several frames, smallest levels first, and in the
-    // meantime draws the largest level it holds whole. Register it again in each frame with
-    // the same name and pixels to go on. Without levels, the same as register_texture.
-    virtual TextureHandle register_picture(std::string_view name, const image::RgbaImage& image,
-                                           std::span<const image::RgbaImage> /*smaller*/,
-                                           uint64_t content) {
-        return register_texture(name, image, content);
+    // A large picture with its smaller levels, made off the window's thread. A renderer that
+    // samples them may upload it over several frames and in parts: register it again in each
+    // frame with the same name and pixels to go on, and draw the tiles handed back, which
+    // cover the picture (a shrunk copy of it whole while its own pixels go up). Without
+    // levels, the one texture register_texture makes.
+    virtual PictureTextures register_picture(std::string_view name, const image::RgbaImage& image,
+                                             std::span<const image::RgbaImage> /*smaller*/,
+                                             uint64_t content) {
+        const TextureHandle texture = register_texture(name, image, content);
+        if (texture.id == nullptr) return {};
+        return PictureTextures{{PictureTile{texture, 0, 0, image.width, image.height}}};
+    }
+    void release_picture(const PictureTextures& picture) {
+        for (const PictureTile& tile : picture.tiles) release(tile.texture);
     }
     // The texture stays usable for painting the current frame and is deleted after it.
     virtual void release(TextureHandle handle) = 0;
