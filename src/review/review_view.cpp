@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <span>
 
 #include "compare/metadata_reason.h"
 #include "compare/verdict_summary.h"
@@ -96,7 +97,8 @@ void draw_side(ui::UiContext& ui, const SideView& side, const ui::PictureTexture
     }
     const ScreenRect placed = place_picture(view, size_of(side), half);
     const ScreenRect shown = intersection(placed, half);
-    if (side.kind == SideView::Kind::Placeholder || textures.tiles.empty()) {
+    if (side.kind == SideView::Kind::Placeholder ||
+        (textures.tiles.empty() && textures.shrunk.texture.id == nullptr)) {
         const ImVec4 frame = ImGui::GetStyleColorVec4(ImGuiCol_FrameBg);
         draw->AddRectFilled(
             shown.min, shown.max,
@@ -109,7 +111,15 @@ void draw_side(ui::UiContext& ui, const SideView& side, const ui::PictureTexture
     const image::ImageSize own = size_of(side);
     const float sx = placed.width() / static_cast<float>(own.width);
     const float sy = placed.height() / static_cast<float>(own.height);
-    for (const ui::PictureTile& tile : textures.tiles) {
+    // The shrunk copy wherever it has as many pixels as the screen shows: one texture to
+    // draw instead of many tiles.
+    const ui::PictureTile& shrunk = textures.shrunk;
+    const bool whole = shrunk.texture.id != nullptr &&
+                       (textures.tiles.empty() || placed.width() * ui.display_scale <=
+                                                      static_cast<float>(shrunk.texture.width));
+    const std::span<const ui::PictureTile> tiles =
+        whole ? std::span<const ui::PictureTile>(&shrunk, 1) : textures.tiles;
+    for (const ui::PictureTile& tile : tiles) {
         const ScreenRect at{ImVec2(placed.min.x + static_cast<float>(tile.x) * sx,
                                    placed.min.y + static_cast<float>(tile.y) * sy),
                             ImVec2(placed.min.x + static_cast<float>(tile.x + tile.width) * sx,

@@ -168,7 +168,7 @@ ui::PictureTextures GlTextureRegistry::register_picture(std::string_view name,
         ++shrunk;
     }
     std::vector<Texture*> tiles;
-    bool tiles_in = shrunk > 0;
+    bool tiles_in = true;
     uint64_t number = 0;
     for (uint32_t y = 0; shrunk > 0 && y < image.height; y += kTileSide) {
         for (uint32_t x = 0; x < image.width; x += kTileSide) {
@@ -191,24 +191,28 @@ ui::PictureTextures GlTextureRegistry::register_picture(std::string_view name,
         }
     }
     ui::PictureTextures shown;
-    if (!tiles_in) {
-        const std::string whole_name =
-            shrunk > 0 ? std::string(name) + "\n(shrunk)" : std::string(name);
-        const uint64_t whole_content = shrunk > 0 ? content ^ kTileMix : content;
-        Texture* whole = take_back_kept(whole_name, whole_content);
-        if (whole == nullptr) {
-            const image::RgbaImage& pixels = level_of(image, smaller, shrunk);
-            whole = make_part(whole_name, whole_content, image, smaller, shrunk, 0, 0, pixels.width,
-                              pixels.height);
-        }
-        if (whole == nullptr) return {};
-        if (whole->next_level >= 0) upload_more(*whole, image, smaller);
-        shown.tiles.push_back(
-            ui::PictureTile{ui::TextureHandle{id_of(whole->name), whole->width, whole->height}, 0,
-                            0, image.width, image.height});
-        // The tiles that are in go on with the budget left, and are kept for the next frame.
-        if (shrunk > 0) uploading_ = true;
+    // The picture's own, or its shrunk copy drawn in its place: uploaded first.
+    const std::string whole_name =
+        shrunk > 0 ? std::string(name) + "\n(shrunk)" : std::string(name);
+    const uint64_t whole_content = shrunk > 0 ? content ^ kTileMix : content;
+    Texture* whole = take_back_kept(whole_name, whole_content);
+    if (whole == nullptr) {
+        const image::RgbaImage& pixels = level_of(image, smaller, shrunk);
+        whole = make_part(whole_name, whole_content, image, smaller, shrunk, 0, 0, pixels.width,
+                          pixels.height);
     }
+    if (whole == nullptr) return {};
+    if (whole->next_level >= 0) upload_more(*whole, image, smaller);
+    const ui::PictureTile whole_tile{
+        ui::TextureHandle{id_of(whole->name), whole->width, whole->height}, 0, 0, image.width,
+        image.height};
+    if (shrunk == 0) {
+        shown.tiles.push_back(whole_tile);
+        return shown;
+    }
+    shown.shrunk = whole_tile;
+    if (!tiles_in) uploading_ = true;  // tiles still to be made
+    // The tiles go on with the budget left; they are drawn once all are in.
     for (Texture* tile : tiles) {
         if (tile->next_level >= 0) upload_more(*tile, image, smaller);
         const ui::TextureHandle handle{id_of(tile->name), tile->width, tile->height};
@@ -216,7 +220,7 @@ ui::PictureTextures GlTextureRegistry::register_picture(std::string_view name,
             shown.tiles.push_back(
                 ui::PictureTile{handle, tile->x, tile->y, tile->width, tile->height});
         } else {
-            release(handle);
+            release(handle);  // kept for the next frame
         }
     }
     return shown;

@@ -35,10 +35,10 @@ class GlTextureRegistry : public ui::TextureRegistry {
     // Uploads at most kUploadBytesPerFrame of pictures' levels in a frame, the smallest levels
     // first (those of at most kAtOnceBytes at once, whatever the budget), so that a
     // 24-megapixel picture holds the window's thread a few ms per frame instead of a second
-    // at once. A picture larger than kTileSide on a side is shown from its first level that
-    // fits one texture of that size while its own pixels go up in tiles of that size, one
-    // tile's storage made per frame: the renderer clears the storage it makes, which for a
-    // whole 24-megapixel picture takes longer than a frame may.
+    // at once. A picture larger than kTileSide on a side also gets a shrunk copy, its first
+    // level that fits one texture of that size, while its own pixels go up in tiles of that
+    // size, one tile's storage made per frame: the renderer clears the storage it makes,
+    // which for a whole 24-megapixel picture takes longer than a frame may.
     ui::PictureTextures register_picture(std::string_view name, const image::RgbaImage& image,
                                          std::span<const image::RgbaImage> smaller,
                                          uint64_t content) override;

@@ -33,9 +33,12 @@ struct PictureTile {
     uint32_t height = 0;
 };
 
-// A picture as the renderer holds it: tiles that cover it; none when it was refused.
+// A picture as the renderer holds it: tiles that cover it with its own pixels (none while they
+// go up, or when it was refused), and a shrunk copy of it whole, which costs less to draw
+// wherever it shows as much (none for a picture that fits one texture).
 struct PictureTextures {
     std::vector<PictureTile> tiles;
+    PictureTile shrunk;
 };
 
 class TextureRegistry {
@@ -48,18 +51,20 @@ class TextureRegistry {
                                            uint64_t content) = 0;
     // A large picture with its smaller levels, made off the window's thread. A renderer that
     // samples them may upload it over several frames and in parts: register it again in each
-    // frame with the same name and pixels to go on, and draw the tiles handed back, which
-    // cover the picture (a shrunk copy of it whole while its own pixels go up). Without
-    // levels, the one texture register_texture makes.
+    // frame with the same name and pixels to go on. Without levels, the one texture
+    // register_texture makes.
     virtual PictureTextures register_picture(std::string_view name, const image::RgbaImage& image,
                                              std::span<const image::RgbaImage> /*smaller*/,
                                              uint64_t content) {
         const TextureHandle texture = register_texture(name, image, content);
         if (texture.id == nullptr) return {};
-        return PictureTextures{{PictureTile{texture, 0, 0, image.width, image.height}}};
+        PictureTextures picture;
+        picture.tiles.push_back(PictureTile{texture, 0, 0, image.width, image.height});
+        return picture;
     }
     void release_picture(const PictureTextures& picture) {
         for (const PictureTile& tile : picture.tiles) release(tile.texture);
+        if (picture.shrunk.texture.id != nullptr) release(picture.shrunk.texture);
     }
     // The texture stays usable for painting the current frame and is deleted after it.
     virtual void release(TextureHandle handle) = 0;

@@ -252,9 +252,9 @@ TEST_F(GlTextureRegistryTest, PicturesWithLevelsGoUpOverFramesSmallestFirst) {
     }
 }
 
-// A picture wider than a tile shows a shrunk copy of itself whole while its tiles go up, one
-// tile's storage made per frame; then the tiles, which cover it and hold its pixels, and the
-// shrunk copy is deleted. Levels that do not fit their picture are not trusted.
+// A picture wider than a tile comes with a shrunk copy of itself whole, alone while its tiles go
+// up, one tile's storage made per frame; then the tiles, which cover it and hold its pixels.
+// Levels that do not fit their picture are not trusted.
 TEST_F(GlTextureRegistryTest, ALargePictureGoesUpInTilesBehindAShrunkCopy) {
     GlTextureRegistry registry;
     const Levelled wide = levelled(2100, 20, 9);
@@ -263,12 +263,13 @@ TEST_F(GlTextureRegistryTest, ALargePictureGoesUpInTilesBehindAShrunkCopy) {
     for (int frame = 0; frame < 12; ++frame) {
         frames.push_back(
             registry.register_picture("wide", wide.picture, wide.smaller, wide.content));
-        ASSERT_FALSE(frames.back().tiles.empty());
-        if (frame == 0) {
-            // The shrunk copy, 525 x 5, stands for the whole picture.
-            EXPECT_EQ(read_level(frames[0].tiles[0].texture, 0, 525 * 5 * 4),
-                      wide.smaller[1].pixels);
-        }
+        // The shrunk copy, 525 x 5, stands for the whole picture in every frame.
+        const ui::PictureTile& shrunk = frames.back().shrunk;
+        ASSERT_NE(shrunk.texture.id, nullptr);
+        EXPECT_EQ(shrunk.width, 2100u);
+        EXPECT_EQ(shrunk.height, 20u);
+        EXPECT_EQ(shrunk.texture.width, 525u);
+        EXPECT_EQ(read_level(shrunk.texture, 0, 525 * 5 * 4), wide.smaller[1].pixels);
         const bool more = registry.uploading();
         registry.release_picture(frames.back());
         registry.end_frame();
@@ -276,10 +277,7 @@ TEST_F(GlTextureRegistryTest, ALargePictureGoesUpInTilesBehindAShrunkCopy) {
         if (!more) break;
     }
     ASSERT_GE(frames.size(), 4u);
-    ASSERT_EQ(frames[0].tiles.size(), 1u);
-    EXPECT_EQ(frames[0].tiles[0].width, 2100u);
-    EXPECT_EQ(frames[0].tiles[0].height, 20u);
-    EXPECT_EQ(frames[0].tiles[0].texture.width, 525u);
+    EXPECT_TRUE(frames[0].tiles.empty());
     // One tile more in each frame, beside the shrunk copy.
     EXPECT_EQ(live[0], 2u);
     EXPECT_EQ(live[1], 3u);
@@ -301,7 +299,7 @@ TEST_F(GlTextureRegistryTest, ALargePictureGoesUpInTilesBehindAShrunkCopy) {
         EXPECT_EQ(read_level(tile.texture, 1, size_t{widths[i] / 2} * 10 * 4),
                   part_of(wide.smaller[0], xs[i] / 2, 0, widths[i] / 2, 10));
     }
-    EXPECT_EQ(live.back(), 3u) << "the shrunk copy outlived its use";
+    EXPECT_EQ(live.back(), 4u);
 
     const image::RgbaImage small = numbered_image(64, 64);
     const std::vector<image::RgbaImage> wrong = image::smaller_levels(numbered_image(64, 32));
