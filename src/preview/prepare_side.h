@@ -8,7 +8,7 @@
 
 #include "background/work_room.h"
 #include "image_decoders/decoded_image.h"
-#include "preview/picture_file.h"
+#include "picture_files/picture_file.h"
 
 namespace zintara {
 
