@@ -2,8 +2,10 @@
 # CPU time the real program spends on one frame of the pair review in a 1000 x 700 window, under
 # the software renderer of a private X server, for a pair of 6000 x 4000 JPEGs: a wheel notch
 # (zoom), a drag step (pan) and the X key (flick). Prints each step's cost, the window thread's
-# and the whole program's, and their medians. Not a test: nothing is checked against a limit.
-# Usage: review_frame_cpu.sh ZINTARA [STEPS]
+# and the whole program's, and their medians; while the view opens, the window is pinged as a
+# window manager does (every 50 ms, tests/e2e/wm_ping.py --watch) and the longest answer is
+# printed. Not a test: nothing is checked against a limit.
+# Usage: [PING_SECONDS=20] review_frame_cpu.sh ZINTARA [STEPS]
 # shellcheck source=../tests/e2e/lib.sh
 source "$(dirname "$0")/../tests/e2e/lib.sh"
 # shellcheck source=app_cpu.sh
@@ -33,13 +35,22 @@ enlarge_window
 wait_for_pairs "$E2E_WORK/list.png" 1
 xdotool windowsize "$WID" 1000 700
 settle
+# Pinged for a fixed time from the click, long enough for the pictures to go up: a ping is an
+# event, which draws a frame, so the program only rests once the pings end.
+ping_seconds=${PING_SECONDS:-20}
+python3 "$(dirname "$0")/../tests/e2e/wm_ping.py" --watch "$WID" "$ping_seconds" >"$E2E_WORK/pings.txt" &
+watcher=$!
+sleep 0.5
 before=$(cpu_ns)
 window_before=$(window_ns)
 opened_at=$(date +%s%N)
-click "$FIRST_NAME_X" "$FIRST_NAME_Y"
+echo "clicked at $(date +%s.%N)"; click "$FIRST_NAME_X" "$FIRST_NAME_Y"
 wait_for 60 both_shown || fail "the view never showed both pictures"
 echo "click to both pictures shown: $((($(date +%s%N) - opened_at) / 1000000)) ms wall, $((($(cpu_ns) - before) / 1000000)) ms CPU, of which $((($(window_ns) - window_before) / 1000000)) ms on the window's thread"
+wait "$watcher" || true
 settle
+echo "click to the program at rest ($ping_seconds s of pings included): $((($(cpu_ns) - before) / 1000000)) ms CPU, of which $((($(window_ns) - window_before) / 1000000)) ms on the window's thread"
+echo "window manager pings over $ping_seconds s from the click: $(cat "$E2E_WORK/pings.txt")"
 
 # costs NAME COMMAND...: runs the command STEPS times, each time waiting for the frame it
 # brings; prints each step's CPU, then the medians.

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "image_decoders/picture_rows.h"
-#include "preview/picture_file.h"
+#include "picture_files/picture_file.h"
 
 namespace zintara {
 

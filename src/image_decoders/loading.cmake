@@ -5,7 +5,8 @@ add_library(zintara_image_loading STATIC
     dispatch.cpp
     orientation.cpp
     picture_rows.cpp
-    resize.cpp)
+    resize.cpp
+    smaller_levels.cpp)
 zintara_strict(zintara_image_loading)
 target_include_directories(zintara_image_loading PUBLIC ${PROJECT_SOURCE_DIR}/src)
 pkg_check_modules(ZT_EXIF REQUIRED IMPORTED_TARGET libexif)

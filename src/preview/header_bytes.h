@@ -10,7 +10,7 @@
 #include <span>
 
 #include "image_decoders/decoded_image.h"
-#include "preview/picture_file.h"
+#include "picture_files/picture_file.h"
 
 namespace zintara {
 

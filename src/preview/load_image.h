@@ -5,7 +5,7 @@
 #include <string>
 
 #include "image_decoders/decoded_image.h"
-#include "preview/picture_file.h"
+#include "picture_files/picture_file.h"
 
 namespace zintara {
 

@@ -5,9 +5,11 @@
 #include <new>
 
 #include "image_decoders/resize.h"
+#include "image_decoders/smaller_levels.h"
 #include "preview/load_image.h"
 #include "preview/preview_size.h"
 #include "ui/digest.h"
+#include "ui/texture_registry.h"
 
 namespace zintara {
 
@@ -63,9 +65,13 @@ PreparedSide prepare_side(const PictureFile& file, const PreviewSettings& settin
         image::RgbaImage pixels =
             image::downscale_to_fit(std::move(decoded.value().rgba), width, box_height(size));
         pixels.pixels.shrink_to_fit();
+        std::vector<image::RgbaImage> smaller;
+        if (full && std::max(pixels.width, pixels.height) > ui::kSmallerLevelsAbove) {
+            smaller = image::smaller_levels(pixels);
+        }
         report(progress, kPrepareSteps);
         const uint64_t content = ui::pixels_digest(pixels);
-        return PreparedSide{true, size, std::move(pixels), content};
+        return PreparedSide{true, size, std::move(pixels), std::move(smaller), content};
     } catch (const std::bad_alloc&) {
         return {};  // shown as any other picture that cannot be loaded
     }

@@ -4,10 +4,11 @@
 
 #include <cstdint>
 #include <stop_token>
+#include <vector>
 
 #include "background/work_room.h"
 #include "image_decoders/decoded_image.h"
-#include "preview/picture_file.h"
+#include "picture_files/picture_file.h"
 
 namespace zintara {
 
@@ -16,7 +17,10 @@ struct PreparedSide {
     bool loads = false;       // false: shown as "Unknown type"
     image::ImageSize size;    // the picture's own, which sets the height in points
     image::RgbaImage pixels;  // at most as large as the pixels shown
-    uint64_t content = 0;     // ui::pixels_digest(pixels), made once with them
+    // A full-size picture larger than ui::kSmallerLevelsAbove: its smaller levels, for the
+    // renderer to shrink it well without making them on the window's thread.
+    std::vector<image::RgbaImage> smaller;
+    uint64_t content = 0;  // ui::pixels_digest(pixels), made once with them
 };
 
 // What the prepared pixels depend on besides the file.
@@ -40,9 +44,9 @@ uint32_t to_pixels(float points, float display_scale);
 
 // Reads and decodes the file into pixels no larger than its preview shows: 400 points wide at
 // the display scale, and no side beyond the largest texture; with Fidelity::Full, at its own
-// size within the largest texture. A stop requested before the
-// decode gives an empty side (not kept: the caller drops it); `progress`, when given, says
-// how far it is.
+// size within the largest texture, with its smaller levels when it is large. A stop requested
+// before the decode gives an empty side (not kept: the caller drops it); `progress`, when given,
+// says how far it is.
 PreparedSide prepare_side(const PictureFile& file, const PreviewSettings& settings,
                           std::stop_token stop = {}, background::Progress* progress = nullptr,
                           Fidelity fidelity = Fidelity::Preview);

@@ -46,7 +46,8 @@ std::shared_ptr<const PreparedSide> PreviewCache::store(const FileState& identit
                                                         image::Format format, PreparedSide side,
                                                         const std::string& path,
                                                         Fidelity fidelity) {
-    const size_t charge = side.pixels.pixels.capacity() + kEntryOverhead;
+    size_t charge = side.pixels.pixels.capacity() + kEntryOverhead;
+    for (const image::RgbaImage& level : side.smaller) charge += level.pixels.capacity();
     auto shared = std::make_shared<const PreparedSide>(std::move(side));
     // One entry per state of a file, and one per path: the path's older state is gone.
     for (auto it = entries_.begin(); it != entries_.end();) {

@@ -12,7 +12,7 @@
 
 #include "image_decoders/decoded_image.h"
 #include "image_decoders/file_type.h"
-#include "preview/picture_file.h"
+#include "picture_files/picture_file.h"
 #include "preview/prepare_side.h"
 #include "preview/preview_work.h"
 

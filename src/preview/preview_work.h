@@ -14,7 +14,7 @@
 #include "background/work_room.h"
 #include "image_decoders/decoded_image.h"
 #include "image_decoders/file_type.h"
-#include "preview/picture_file.h"
+#include "picture_files/picture_file.h"
 #include "preview/prepare_side.h"
 
 namespace zintara {

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <span>
 
 #include "compare/metadata_reason.h"
 #include "compare/verdict_summary.h"
+#include "image_decoders/smaller_levels.h"
 #include "match_list/delete_side.h"
 #include "match_list/remove_copy.h"
 #include "match_list/row_columns.h"
@@ -75,7 +77,7 @@ image::ImageSize size_of(const SideView& side) {
 
 // One picture (or its placeholder) in its half, under the locked view: only the part that
 // shows is drawn, its texture coordinates cut to match.
-void draw_side(ui::UiContext& ui, const SideView& side, const ui::TextureHandle& texture,
+void draw_side(ui::UiContext& ui, const SideView& side, const ui::PictureTextures& textures,
                const std::string& text, const LockedView& view, const ScreenRect& half) {
     ImDrawList* draw = ImGui::GetWindowDrawList();
     if (side.kind == SideView::Kind::Unknown) {
@@ -94,7 +96,8 @@ void draw_side(ui::UiContext& ui, const SideView& side, const ui::TextureHandle&
     }
     const ScreenRect placed = place_picture(view, size_of(side), half);
     const ScreenRect shown = intersection(placed, half);
-    if (side.kind == SideView::Kind::Placeholder || texture.id == nullptr) {
+    if (side.kind == SideView::Kind::Placeholder ||
+        (textures.tiles.empty() && textures.shrunk.texture.id == nullptr)) {
         const ImVec4 frame = ImGui::GetStyleColorVec4(ImGuiCol_FrameBg);
         draw->AddRectFilled(
             shown.min, shown.max,
@@ -103,11 +106,31 @@ void draw_side(ui::UiContext& ui, const SideView& side, const ui::TextureHandle&
         return;
     }
     if (shown.width() <= 0.0f || shown.height() <= 0.0f) return;
-    const ImVec2 uv0((shown.min.x - placed.min.x) / placed.width(),
-                     (shown.min.y - placed.min.y) / placed.height());
-    const ImVec2 uv1((shown.max.x - placed.min.x) / placed.width(),
-                     (shown.max.y - placed.min.y) / placed.height());
-    draw->AddImage(texture.id, shown.min, shown.max, uv0, uv1);
+    // Each tile where its part of the picture lies, cut to what shows.
+    const image::ImageSize own = size_of(side);
+    const float sx = placed.width() / static_cast<float>(own.width);
+    const float sy = placed.height() / static_cast<float>(own.height);
+    // The shrunk copy wherever it has as many pixels as the screen shows: one texture to
+    // draw instead of many tiles.
+    const ui::PictureTile& shrunk = textures.shrunk;
+    const bool whole = shrunk.texture.id != nullptr &&
+                       (textures.tiles.empty() || placed.width() * ui.display_scale <=
+                                                      static_cast<float>(shrunk.texture.width));
+    const std::span<const ui::PictureTile> tiles =
+        whole ? std::span<const ui::PictureTile>(&shrunk, 1) : textures.tiles;
+    for (const ui::PictureTile& tile : tiles) {
+        const ScreenRect at{ImVec2(placed.min.x + static_cast<float>(tile.x) * sx,
+                                   placed.min.y + static_cast<float>(tile.y) * sy),
+                            ImVec2(placed.min.x + static_cast<float>(tile.x + tile.width) * sx,
+                                   placed.min.y + static_cast<float>(tile.y + tile.height) * sy)};
+        const ScreenRect part = intersection(at, shown);
+        if (part.width() <= 0.0f || part.height() <= 0.0f) continue;
+        const ImVec2 uv0((part.min.x - at.min.x) / at.width(),
+                         (part.min.y - at.min.y) / at.height());
+        const ImVec2 uv1((part.max.x - at.min.x) / at.width(),
+                         (part.max.y - at.min.y) / at.height());
+        draw->AddImage(tile.texture.id, part.min, part.max, uv0, uv1);
+    }
     record_image(ui, text, shown);
 }
 
@@ -279,7 +302,13 @@ void Review::start_difference(ui::UiContext& ui, const Sides& sides) {
                                                                  background::Progress&) {
         auto made = std::make_shared<Difference>();
         made->found = picture_difference(a->pixels, b->pixels);
-        if (made->found.same_size) made->map_content = ui::pixels_digest(made->found.map);
+        if (made->found.same_size) {
+            made->map_content = ui::pixels_digest(made->found.map);
+            const image::RgbaImage& map = made->found.map;
+            if (std::max(map.width, map.height) > ui::kSmallerLevelsAbove) {
+                made->map_smaller = image::smaller_levels(map);
+            }
+        }
         return std::shared_ptr<const Difference>(std::move(made));
     };
     if (ui.room == nullptr) {
@@ -380,17 +409,18 @@ void Review::pictures(ui::UiContext& ui, const Sides& sides, ImVec2 size) {
     // Every picture the view has is registered in every frame, shown or not, each once: a
     // flick or the map toggled then draws what the renderer already holds.
     const auto texture_of = [&ui](const SideView& side, const std::string& path) {
-        if (side.kind != SideView::Kind::Picture || !side.picture) return ui::TextureHandle{};
-        return ui.textures.register_texture(path + "\n(full)", side.picture->pixels,
-                                            side.picture->content);
+        if (side.kind != SideView::Kind::Picture || !side.picture) return ui::PictureTextures{};
+        return ui.textures.register_picture(path + "\n(full)", side.picture->pixels,
+                                            side.picture->smaller, side.picture->content);
     };
-    const ui::TextureHandle texture_a = texture_of(sides.a, sides.path_a);
-    const ui::TextureHandle texture_b = texture_of(sides.b, sides.path_b);
+    const ui::PictureTextures texture_a = texture_of(sides.a, sides.path_a);
+    const ui::PictureTextures texture_b = texture_of(sides.b, sides.path_b);
     const bool map = differences_ && difference_ && difference_->found.same_size;
-    ui::TextureHandle texture_map;
+    ui::PictureTextures texture_map;
     if (difference_ && difference_->found.same_size) {
-        texture_map = ui.textures.register_texture("difference map", difference_->found.map,
-                                                   difference_->map_content);
+        texture_map =
+            ui.textures.register_picture("difference map", difference_->found.map,
+                                         difference_->map_smaller, difference_->map_content);
     }
 
     ImDrawList* draw = ImGui::GetWindowDrawList();
@@ -406,9 +436,9 @@ void Review::pictures(ui::UiContext& ui, const Sides& sides, ImVec2 size) {
         draw_side(ui, sides.b, texture_b, "B's copy", view_, right);
     }
     draw->PopClipRect();
-    for (const ui::TextureHandle& texture : {texture_a, texture_b, texture_map}) {
-        if (texture.id != nullptr) ui.textures.release(texture);
-    }
+    ui.textures.release_picture(texture_a);
+    ui.textures.release_picture(texture_b);
+    ui.textures.release_picture(texture_map);
     if (map) {
         outline(difference_->found, sides.a.size, view_, left);
         outline(difference_->found, sides.b.size, view_, right);

@@ -93,7 +93,8 @@ class Review {
     // The difference of the two full pictures, once per pair of prepared sides.
     struct Difference {
         PictureDifference found;
-        uint64_t map_content = 0;  // ui::pixels_digest of its map
+        uint64_t map_content = 0;                   // ui::pixels_digest of its map
+        std::vector<image::RgbaImage> map_smaller;  // the map's levels, when it is large
     };
     std::shared_ptr<const PreparedSide> difference_of_a_;
     std::shared_ptr<const PreparedSide> difference_of_b_;

@@ -250,6 +250,8 @@ void Session::draw_frame() {
     redraw_after_ms_ = std::isfinite(frame.redraw_after_seconds)
                            ? static_cast<int>(std::ceil(frame.redraw_after_seconds * 1000.0))
                            : -1;
+    // A picture uploaded over frames goes on in the next one.
+    if (textures_.uploading()) redraw_after_ms_ = 0;
     ImGui::Render();
 
     int drawable_width = 0;

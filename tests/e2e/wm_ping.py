@@ -6,9 +6,11 @@ Usage: wm_ping.py WINDOW_ID SECONDS. Exit status 0 when the window answered with
        wm_ping.py --watch WINDOW_ID SECONDS: pings every 50 ms for that long, then waits up to
 5 s for the last answers, and prints "pings N answered M worst W ms" (W: the longest time any
 ping waited for its answer, an unanswered one counted until the end). Exit status 0 when every
-ping was answered. SIGUSR1 ends the pinging early, as if SECONDS had passed. Speaks to libX11 directly, so no Python X library is needed.
+ping was answered. SIGUSR1 ends the pinging early, as if SECONDS had passed. With
+WM_PING_TRACE=FILE, each ping's time after the start and its wait (in ms) go to FILE. Speaks to libX11 directly, so no Python X library is needed.
 """
 import ctypes
+import os
 import signal
 import sys
 import time
@@ -132,6 +134,11 @@ def watch(window, seconds):
     end = time.monotonic()
     worst = max([waited.get(s, end - t) for s, t in sent.items()], default=0.0)
     print("pings %d answered %d worst %.0f ms" % (len(sent), len(waited), worst * 1000))
+    trace = os.environ.get("WM_PING_TRACE")
+    if trace:
+        with open(trace, "w") as out:
+            for s, t in sorted(sent.items(), key=lambda item: item[1]):
+                out.write("%.0f %.0f\n" % ((t - start) * 1000, waited.get(s, end - t) * 1000))
     return 0 if len(waited) == len(sent) else 1
 
 

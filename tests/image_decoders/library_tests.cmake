@@ -13,7 +13,8 @@ add_executable(library_decoders_test
     library_stream_test.cpp
     library_orientation_test.cpp
     library_box_test.cpp
-    library_hostile_test.cpp)
+    library_hostile_test.cpp
+    smaller_levels_test.cpp)
 zintara_strict(library_decoders_test)
 target_link_libraries(library_decoders_test PRIVATE
     zintara_image_loading

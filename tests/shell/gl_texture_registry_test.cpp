@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "image_decoders/smaller_levels.h"
 #include "ui/digest.h"
 
 namespace zintara::shell {
@@ -162,6 +163,151 @@ TEST_F(GlTextureRegistryTest, DestructionDeletesWhatIsLeft) {
         ASSERT_EQ(glIsTexture(name), GL_TRUE);
     }
     EXPECT_EQ(glIsTexture(name), GL_FALSE);
+}
+
+GLint drawn_level(const ui::TextureHandle& handle) {
+    GLint level = -1;
+    glBindTexture(GL_TEXTURE_2D, name_of(handle));
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, &level);
+    return level;
+}
+
+// Level `level` of the texture, read back.
+std::vector<uint8_t> read_level(const ui::TextureHandle& handle, int level, size_t bytes) {
+    std::vector<uint8_t> read(bytes);
+    glBindTexture(GL_TEXTURE_2D, name_of(handle));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+    return read;
+}
+
+// The pixels of `image` from (x, y), width x height.
+std::vector<uint8_t> part_of(const image::RgbaImage& image, uint32_t x, uint32_t y, uint32_t width,
+                             uint32_t height) {
+    std::vector<uint8_t> part;
+    for (uint32_t row = y; row < y + height; ++row) {
+        const auto from = image.pixels.begin() + (size_t{row} * image.width + x) * 4;
+        part.insert(part.end(), from, from + size_t{width} * 4);
+    }
+    return part;
+}
+
+struct Levelled {
+    image::RgbaImage picture;
+    std::vector<image::RgbaImage> smaller;
+    uint64_t content;
+};
+
+Levelled levelled(uint32_t width, uint32_t height, uint8_t salt) {
+    Levelled made{numbered_image(width, height), {}, 0};
+    made.picture.pixels[0] = salt;
+    made.smaller = image::smaller_levels(made.picture);
+    made.content = ui::pixels_digest(made.picture);
+    return made;
+}
+
+// Pictures that fit one texture go up over frames within the frame's budget, smallest levels
+// first, each frame drawing its largest whole level: once the budget is spent, a picture
+// still shows its small levels. In the end every level holds exactly the pixels given.
+TEST_F(GlTextureRegistryTest, PicturesWithLevelsGoUpOverFramesSmallestFirst) {
+    GlTextureRegistry registry;
+    // 4 MiB each at full size, 1 MiB and 256 KiB below: the first takes 5.3 MiB of the 8,
+    // the second its levels down to 512 x 512 and part of its own, the third only those that
+    // go at once.
+    const std::vector<Levelled> pictures = {levelled(1024, 1024, 1), levelled(1024, 1024, 2),
+                                            levelled(1024, 1024, 3)};
+    std::vector<std::vector<GLint>> drawn(pictures.size());
+    std::vector<ui::TextureHandle> handles(pictures.size());
+    int frames = 0;
+    for (bool more = true; more && frames < 10; ++frames) {
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            const ui::PictureTextures shown =
+                registry.register_picture("p" + std::to_string(i), pictures[i].picture,
+                                          pictures[i].smaller, pictures[i].content);
+            ASSERT_EQ(shown.tiles.size(), 1u);
+            const ui::PictureTile& tile = shown.tiles[0];
+            EXPECT_EQ(tile.width, 1024u);
+            EXPECT_EQ(tile.height, 1024u);
+            if (handles[i].id != nullptr) {
+                EXPECT_EQ(tile.texture.id, handles[i].id) << "uploaded anew";
+            }
+            handles[i] = tile.texture;
+            drawn[i].push_back(drawn_level(tile.texture));
+        }
+        more = registry.uploading();
+        for (const ui::TextureHandle& handle : handles) registry.release(handle);
+        registry.end_frame();
+    }
+    EXPECT_EQ(drawn[0], (std::vector<GLint>{0, 0}));
+    EXPECT_EQ(drawn[1], (std::vector<GLint>{1, 0}));
+    EXPECT_EQ(drawn[2], (std::vector<GLint>{2, 0}));
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        for (size_t level = 0; level <= pictures[i].smaller.size(); ++level) {
+            const image::RgbaImage& expected =
+                level == 0 ? pictures[i].picture : pictures[i].smaller[level - 1];
+            EXPECT_EQ(read_level(handles[i], static_cast<int>(level), expected.pixels.size()),
+                      expected.pixels)
+                << "picture " << i << " level " << level;
+        }
+    }
+}
+
+// A picture wider than a tile comes with a shrunk copy of itself whole, alone while its tiles go
+// up, one tile's storage made per frame; then the tiles, which cover it and hold its pixels.
+// Levels that do not fit their picture are not trusted.
+TEST_F(GlTextureRegistryTest, ALargePictureGoesUpInTilesBehindAShrunkCopy) {
+    GlTextureRegistry registry;
+    const Levelled wide = levelled(2100, 20, 9);
+    std::vector<ui::PictureTextures> frames;
+    std::vector<size_t> live;
+    for (int frame = 0; frame < 12; ++frame) {
+        frames.push_back(
+            registry.register_picture("wide", wide.picture, wide.smaller, wide.content));
+        // The shrunk copy, 525 x 5, stands for the whole picture in every frame.
+        const ui::PictureTile& shrunk = frames.back().shrunk;
+        ASSERT_NE(shrunk.texture.id, nullptr);
+        EXPECT_EQ(shrunk.width, 2100u);
+        EXPECT_EQ(shrunk.height, 20u);
+        EXPECT_EQ(shrunk.texture.width, 525u);
+        EXPECT_EQ(read_level(shrunk.texture, 0, 525 * 5 * 4), wide.smaller[1].pixels);
+        const bool more = registry.uploading();
+        registry.release_picture(frames.back());
+        registry.end_frame();
+        live.push_back(registry.live_count());
+        if (!more) break;
+    }
+    ASSERT_GE(frames.size(), 4u);
+    EXPECT_TRUE(frames[0].tiles.empty());
+    // One tile more in each frame, beside the shrunk copy.
+    EXPECT_EQ(live[0], 2u);
+    EXPECT_EQ(live[1], 3u);
+    EXPECT_EQ(live[2], 4u);
+
+    const ui::PictureTextures& last = frames.back();
+    ASSERT_EQ(last.tiles.size(), 3u);
+    const uint32_t xs[] = {0, 1024, 2048};
+    const uint32_t widths[] = {1024, 1024, 52};
+    for (size_t i = 0; i < 3; ++i) {
+        const ui::PictureTile& tile = last.tiles[i];
+        EXPECT_EQ(tile.x, xs[i]);
+        EXPECT_EQ(tile.y, 0u);
+        EXPECT_EQ(tile.width, widths[i]);
+        EXPECT_EQ(tile.height, 20u);
+        EXPECT_EQ(read_level(tile.texture, 0, size_t{widths[i]} * 20 * 4),
+                  part_of(wide.picture, xs[i], 0, widths[i], 20));
+        // Its first level down is the same part of the picture's.
+        EXPECT_EQ(read_level(tile.texture, 1, size_t{widths[i] / 2} * 10 * 4),
+                  part_of(wide.smaller[0], xs[i] / 2, 0, widths[i] / 2, 10));
+    }
+    EXPECT_EQ(live.back(), 4u);
+
+    const image::RgbaImage small = numbered_image(64, 64);
+    const std::vector<image::RgbaImage> wrong = image::smaller_levels(numbered_image(64, 32));
+    const ui::PictureTextures plain =
+        registry.register_picture("c", small, wrong, ui::pixels_digest(small));
+    ASSERT_EQ(plain.tiles.size(), 1u);
+    EXPECT_EQ(drawn_level(plain.tiles[0].texture), 0);
+    EXPECT_EQ(read_level(plain.tiles[0].texture, 0, small.pixels.size()), small.pixels);
 }
 
 }  // namespace

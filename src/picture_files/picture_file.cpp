@@ -1,4 +1,4 @@
-#include "preview/picture_file.h"
+#include "picture_files/picture_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
