@@ -61,7 +61,7 @@ watch_start() {
 }
 # "most in 32 ms / longest stretch / all" in ms of the window's thread since watch_start.
 watch_end() {
-    kill "$watcher"
+    kill "$watcher" 2>/dev/null || true
     wait "$watcher" || true
     awk '{ printf "%s/%s/%s", $1, $2, $3 }' "$E2E_WORK/watch.txt"
 }

@@ -9,6 +9,7 @@ the thread used within any 32 ms, the longest stretch in which it ran without a 
 in which it used less than nine tenths of the time; a frame of the window's thread cannot be
 longer than the stretch it falls in, as long as nothing preempts it), and its CPU in all.
 """
+import os
 import signal
 import sys
 import time
@@ -37,8 +38,11 @@ def main():
     while not stopped:
         cpu = cpu_ns(path)
         if cpu is None:
-            break
-        samples.append((time.monotonic_ns(), cpu))
+            # A read can fail now and then while the thread lives; only its end ends the watch.
+            if not os.path.exists(path):
+                break
+        else:
+            samples.append((time.monotonic_ns(), cpu))
         time.sleep(INTERVAL_S)
     worst_window = 0
     first = 0
