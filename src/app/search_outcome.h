@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "compare/comparison.h"
 #include "matching/file.h"
 #include "matching/find_matching.h"
 
@@ -16,10 +17,12 @@ struct SearchOutcome {
     std::vector<File> files;
     SearchedFolders folders;
     std::optional<std::string> failure;  // the message find_matching returned
+    Comparison::Table table;             // for `files`, so the window's thread need not make it
 };
 
-// Runs find_matching over the two folders. Touches nothing but its arguments, so it may run on
-// a worker. Stopped through `control`, it returns early with an outcome nobody should show.
+// Runs find_matching over the two folders and makes the comparison's table for the list. Touches
+// nothing but its arguments, so it may run on a worker. Stopped through `control`, it returns early
+// with an outcome nobody should show.
 SearchOutcome search_folders(const std::string& path_a, const std::string& path_b,
                              const SearchControl& control);
 

@@ -26,8 +26,10 @@ void show_outcome(MyApp& app, SearchOutcome outcome) {
     app.status = outcome.failure.value_or("");
     if (outcome.failure) std::cerr << *outcome.failure << '\n';
     app.searched = true;
-    app.comparison.start(app.files, ComparedFolders{app.list_path_a, app.list_path_b,
-                                                    app.list_folders.a, app.list_folders.b});
+    app.comparison.start(
+        app.files,
+        ComparedFolders{app.list_path_a, app.list_path_b, app.list_folders.a, app.list_folders.b},
+        std::move(outcome.table));
 }
 
 // Beside the count: how many pairs are identical and different, or how far the comparison is.
@@ -89,8 +91,9 @@ void start_search(ui::UiContext& ui, MyApp& app) {
 
 SearchOutcome search_folders(const std::string& path_a, const std::string& path_b,
                              const SearchControl& control) {
-    SearchOutcome outcome{path_a, path_b, {}, {}, std::nullopt};
+    SearchOutcome outcome{path_a, path_b, {}, {}, std::nullopt, {}};
     outcome.failure = find_matching(path_a, path_b, outcome.files, outcome.folders, control);
+    if (!control.stop.stop_requested()) outcome.table = Comparison::Table(outcome.files);
     return outcome;
 }
 

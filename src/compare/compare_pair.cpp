@@ -68,6 +68,11 @@ std::string unfit(const ComparedSide& side, const struct stat& status) {
     return {};
 }
 
+// Whether the side could be opened for reading now, asked without opening it.
+bool readable(const std::string& name, const ComparedSide& side) {
+    return faccessat(side.folder.fd(), name.c_str(), R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 // Opens the regular file `looked` found, only if the name still leads to that very file. No
 // links followed, and no wait on a FIFO or device swapped in meanwhile.
 Descriptor open_listed(const std::string& name, const ComparedSide& side, const struct stat& looked,
@@ -187,6 +192,17 @@ std::optional<Finding> compare_pair(const std::string& name, const ComparedSide&
             if (std::string problem = unfit(*side, looked->status); !problem.empty()) {
                 return not_compared(std::move(problem));
             }
+        }
+
+        // An empty copy has no byte to read: its status, read just now, is the whole verdict. Most
+        // pairs of a long list of empty files end here, with no file opened. A side that could
+        // not be opened goes the long way, which says why.
+        const FileState now_a = file_state(looked_a.status);
+        const FileState now_b = file_state(looked_b.status);
+        if ((now_a.size == 0 || now_b.size == 0) && readable(name, a) && readable(name, b)) {
+            return Finding{
+                {now_a.size == now_b.size ? Verdict::Identical : Verdict::Different, now_a, now_b},
+                {}};
         }
 
         struct stat opened_a {};

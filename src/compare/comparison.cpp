@@ -30,15 +30,26 @@ std::string folder_problem(const char* label, const OpenFolder& folder) {
 
 }  // namespace
 
-void Comparison::start(const std::vector<File>& files, ComparedFolders folders) {
-    clear();
+Comparison::Table::Table(const std::vector<File>& files) {
     for (size_t place = 0; place < files.size(); ++place) {
         if (files[place].key != place) {
             throw std::invalid_argument("a compared list's keys must be the pairs' places");
         }
     }
-    folders_ = std::move(folders);
     pairs_.resize(files.size());
+}
+
+void Comparison::start(const std::vector<File>& files, ComparedFolders folders) {
+    start(files, std::move(folders), Table(files));
+}
+
+void Comparison::start(const std::vector<File>& files, ComparedFolders folders, Table table) {
+    if (table.pairs_.size() != files.size()) {
+        throw std::invalid_argument("a comparison's table must be made for its list");
+    }
+    clear();
+    folders_ = std::move(folders);
+    pairs_ = std::move(table.pairs_);
     counts_.total = pairs_.size();
     rate_since_ = std::chrono::steady_clock::now();
 }
@@ -100,10 +111,17 @@ std::vector<Comparison::Listed> Comparison::listed(const std::vector<File>& file
                                                    const std::vector<PairKey>& members) {
     std::vector<Listed> out;
     out.reserve(members.size());
+    const File* last = nullptr;
     for (const PairKey key : members) {
+        // Most members follow each other in the list: the next record is looked at before the
+        // whole list is searched, which at a million pairs costs a frame thousands of lookups.
+        const File* next = last != nullptr ? last + 1 : nullptr;
+        const bool follows =
+            next != nullptr && next != files.data() + files.size() && next->key == key;
         // Members are taken from `files`, and nothing leaves it between that and this.
-        if (const File* file = pair_with_key(files, key)) {
+        if (const File* file = follows ? next : pair_with_key(files, key)) {
             out.push_back(Listed{key, file->name, file->entry_a, file->entry_b});
+            last = file;
         }
     }
     return out;
@@ -143,14 +161,18 @@ void Comparison::take(const std::vector<File>& files, const Batch& batch,
     }
 }
 
-bool Comparison::add_to_batch(const File& file, std::vector<PairKey>& batch, uint64_t& bytes) {
+bool Comparison::add_to_batch(const File& file, std::vector<PairKey>& batch, BatchFill& fill) {
     Pair* pair = pair_of(file.key);
     if (pair == nullptr || pair->state != State::Waiting) return true;  // nothing; look further
     const uint64_t cost = reading_cost(file.entry_a, file.entry_b);
-    if (batch.size() >= limits_.batch_pairs) return false;
-    if (!batch.empty() && bytes + cost > limits_.batch_bytes) return false;
+    if (cost > 0 && fill.pairs_to_read >= limits_.batch_pairs) return false;
+    if (batch.size() >= std::max(limits_.batch_pairs, limits_.batch_pairs_read_nothing)) {
+        return false;
+    }
+    if (!batch.empty() && fill.bytes + cost > limits_.batch_bytes) return false;
     batch.push_back(file.key);
-    bytes += cost;
+    fill.bytes += cost;
+    if (cost > 0) ++fill.pairs_to_read;
     pair->state = State::Reading;
     return true;
 }
@@ -158,10 +180,10 @@ bool Comparison::add_to_batch(const File& file, std::vector<PairKey>& batch, uin
 std::vector<PairKey> Comparison::next_batch(const std::vector<File>& files,
                                             const std::vector<PairKey>& in_view) {
     std::vector<PairKey> batch;
-    uint64_t bytes = 0;
+    BatchFill fill;
     for (const PairKey key : in_view) {
         const File* file = pair_with_key(files, key);
-        if (file != nullptr && !add_to_batch(*file, batch, bytes)) return batch;
+        if (file != nullptr && !add_to_batch(*file, batch, fill)) return batch;
     }
     // The list's keys rise along it: the walk in order starts where the last one stopped.
     auto file = std::lower_bound(files.begin(), files.end(), next_in_order_,
@@ -172,7 +194,7 @@ std::vector<PairKey> Comparison::next_batch(const std::vector<File>& files,
     }
     next_in_order_ = file != files.end() ? file->key : static_cast<PairKey>(pairs_.size());
     for (; file != files.end(); ++file) {
-        if (!add_to_batch(*file, batch, bytes)) break;
+        if (!add_to_batch(*file, batch, fill)) break;
     }
     return batch;
 }

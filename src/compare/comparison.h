@@ -53,6 +53,9 @@ struct ComparisonLimits {
     size_t jobs_at_once = 2;
     // The most a side's decoded pixels may take when pictures whose bytes differ are compared.
     uint64_t picture_memory_cap = uint64_t{512} << 20;
+    // Pairs with an empty copy read nothing, and count only against this larger limit: a long
+    // list of empty files is judged in far fewer jobs, each a frame the window draws.
+    size_t batch_pairs_read_nothing = 4096;
 };
 
 // Each pair is known by its key (File::key), its place in the list the comparison was started
@@ -66,9 +69,12 @@ class Comparison {
     Comparison(Comparison&&) noexcept = default;
     Comparison& operator=(Comparison&&) noexcept = default;
 
+    class Table;
     // Judges `files` anew: earlier verdicts are forgotten and their jobs stopped. Each pair's key
     // must be its place in `files` (as a search numbers them); anything else is refused.
     void start(const std::vector<File>& files, ComparedFolders folders);
+    // The same with a table made for `files` beforehand, off the window's thread.
+    void start(const std::vector<File>& files, ComparedFolders folders, Table table);
     // Stops every job and forgets the list (a new search starts, or the folders changed).
     void clear();
 
@@ -153,7 +159,12 @@ class Comparison {
               const std::optional<std::string>& failure);
     std::vector<PairKey> next_batch(const std::vector<File>& files,
                                     const std::vector<PairKey>& in_view);
-    bool add_to_batch(const File& file, std::vector<PairKey>& batch, uint64_t& bytes);
+    // What a batch holds so far besides its members.
+    struct BatchFill {
+        uint64_t bytes = 0;
+        size_t pairs_to_read = 0;
+    };
+    bool add_to_batch(const File& file, std::vector<PairKey>& batch, BatchFill& fill);
     // The byte verdicts of the pairs waiting in `in_view`, or of the next ones in list order;
     // failing those, the pictures of a pair in view, then of any pair. Nothing when all is done.
     bool start_job(background::WorkRoom& room, const std::vector<File>& files,
@@ -202,6 +213,19 @@ class Comparison {
     uint64_t rate_bytes_ = 0;
     std::chrono::steady_clock::time_point rate_since_{};
     double rate_ = 0.0;
+};
+
+// A list's table of verdicts, a record for each pair, made where it costs the window nothing (in
+// the search's job): at a million pairs, making it held the window up for a quarter of a second.
+class Comparison::Table {
+  public:
+    Table() = default;
+    // Refuses a list whose keys are not its pairs' places.
+    explicit Table(const std::vector<File>& files);
+
+  private:
+    friend class Comparison;
+    std::vector<Pair> pairs_;
 };
 
 }  // namespace zintara

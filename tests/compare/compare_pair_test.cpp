@@ -242,31 +242,46 @@ TEST_F(ComparePairTest, SidesThatAreNoRegularFilesAreNotCompared) {
     }
 }
 
+// Empty copies, which have no byte to read, are no exception: a copy that cannot be opened is
+// never called identical to, or different from, anything.
 TEST_F(ComparePairTest, AnUnreadableFileIsNotCompared) {
-    write_file(a / "secret", "data");
-    write_file(b / "secret", "data");
-    fs::permissions(b / "secret", fs::perms::owner_read | fs::perms::owner_write);
-    // The folders themselves stay open to everyone: only the file is closed to others.
+    const struct {
+        const char* name;
+        const char* a;
+        const char* b;
+    } cases[] = {{"secret", "data", "data"},
+                 {"empty-secret", "", ""},
+                 {"empty-secret-of-full", "data", ""},
+                 {"full-secret-of-empty", "", "data"}};
+    for (const auto& c : cases) {
+        write_file(a / c.name, c.a);
+        write_file(b / c.name, c.b);
+        fs::permissions(b / c.name, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    // The folders themselves stay open to everyone: only the files are closed to others.
     for (const TempFolder* folder : {&a, &b}) {
         fs::permissions(folder->path(),
                         fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     }
     search();
-    const File listed = pair("secret");
     const std::string path_a = a.str();
     const std::string path_b = b.str();
-    const int result = testing::run_unprivileged([&] {
-        const OpenFolder folder_a(path_a);
-        const OpenFolder folder_b(path_b);
-        CompareBuffers buffers(4096);
-        const auto judgement = compare_pair("secret", ComparedSide{"A", folder_a, listed.entry_a},
-                                            ComparedSide{"B", folder_b, listed.entry_b}, buffers);
-        return judgement && judgement->verdict == Verdict::NotCompared &&
-                       judgement->reason == "B cannot be opened: Permission denied"
-                   ? 0
-                   : 1;
-    });
-    EXPECT_EQ(result, 0);
+    for (const auto& c : cases) {
+        const File listed = pair(c.name);
+        const int result = testing::run_unprivileged([&] {
+            const OpenFolder folder_a(path_a);
+            const OpenFolder folder_b(path_b);
+            CompareBuffers buffers(4096);
+            const auto judgement =
+                compare_pair(c.name, ComparedSide{"A", folder_a, listed.entry_a},
+                             ComparedSide{"B", folder_b, listed.entry_b}, buffers);
+            return judgement && judgement->verdict == Verdict::NotCompared &&
+                           judgement->reason == "B cannot be opened: Permission denied"
+                       ? 0
+                       : 1;
+        });
+        EXPECT_EQ(result, 0) << c.name;
+    }
 }
 
 TEST_F(ComparePairTest, AFileGoneOrChangedSinceTheSearchIsNotCompared) {

@@ -109,6 +109,38 @@ TEST_F(ComparisonTest, RowsInViewAreJudgedFirst) {
     EXPECT_EQ(comparison.verdict(key_of(1)), nullptr);
 }
 
+// Pairs with an empty copy read nothing: many go to one job, while the pairs to read still go
+// a few at a time.
+TEST_F(ComparisonTest, PairsThatReadNothingGoManyToAJob) {
+    for (int i = 0; i < 13; ++i) {
+        const bool empty = i < 10;
+        write_file(a / name_of(i), empty ? "" : "content");
+        write_file(b / name_of(i), empty && i % 2 == 0 ? "" : "content");
+    }
+    SearchedFolders searched;
+    ASSERT_EQ(find_matching(a.str(), b.str(), files, searched), std::nullopt);
+    folders = ComparedFolders{a.str(), b.str(), searched.a, searched.b};
+    background::WorkRoom room;
+    ComparisonLimits limits{1 << 20, 2, 1};
+    limits.batch_pairs_read_nothing = 8;
+    Comparison comparison(limits);
+    comparison.start(files, folders);
+    // Eight pairs with an empty copy; then the other two with the first two pairs to read; then
+    // the last pair.
+    std::vector<size_t> judged_after_each_job;
+    for (int job = 0; job < 3; ++job) {
+        comparison.step(&room, files, {});
+        ASSERT_TRUE(room.wait_until_idle(5s));
+        room.collect();
+        comparison.step(&room, files, {});
+        judged_after_each_job.push_back(comparison.summary().judged());
+    }
+    EXPECT_EQ(judged_after_each_job, (std::vector<size_t>{8, 12, 13}));
+    const ComparisonSummary summary = comparison.summary();
+    EXPECT_EQ(summary.identical, 8u);
+    EXPECT_EQ(summary.different, 5u);
+}
+
 TEST_F(ComparisonTest, ANewStartDropsEverythingOfTheOldList) {
     plant(10);
     background::WorkRoom room(nullptr, 1);

@@ -194,7 +194,11 @@ export XDG_CACHE_HOME="$HOME/.cache" XDG_RUNTIME_DIR="$WORK/runtime"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
-unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY DISPLAY
+unset WAYLAND_DISPLAY DISPLAY
+# No session bus, whatever the machine has: an address that leads nowhere, as the end-to-end
+# tests use, since with none at all libdbus and GLib start a bus of their own where dbus-x11 is
+# installed, which writes under HOME.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-session-bus"
 
 # A flat desktop without panel or animations, so the window is the only thing drawn on it.
 cat >"$WORK/weston.ini" <<EOF
