@@ -199,9 +199,10 @@ TEST_F(InputFeedTest, SecondClickOnTheSameSpotRemovesNothing) {
 
 TEST_F(InputFeedTest, HeldSpaceOnAFocusedButtonRemovesOneCopy) {
     // Keyboard focus on a Remove button without pressing it: Tab goes on from the search button,
-    // to apple's "Remove from A", then to its "Remove from B".
+    // to apple's name, its "Remove from A", then its "Remove from B".
     deliver({key(2100, SDL_SCANCODE_TAB, true), key(2150, SDL_SCANCODE_TAB, false),
-             key(2200, SDL_SCANCODE_TAB, true), key(2250, SDL_SCANCODE_TAB, false)});
+             key(2200, SDL_SCANCODE_TAB, true), key(2250, SDL_SCANCODE_TAB, false),
+             key(2300, SDL_SCANCODE_TAB, true), key(2350, SDL_SCANCODE_TAB, false)});
     ASSERT_EQ(files_left().size(), 6u);
     // Space held for a second, a frame at a time: SDL repeats it after half a second.
     for (int frame = 0; frame < 60; ++frame) {

@@ -59,9 +59,11 @@ class KeySnoopTest : public ::testing::Test {
         accessibility::install_atk_hooks(nullptr);
         listener_id = atk_add_key_event_listener(listen, &listener);
         ASSERT_NE(listener_id, 0u);
-        // Tab from the search button, past the verdicts' check box, to the first row's
-        // "Remove from A".
-        for (int tabs = 0; tabs < 4 && !(ui.focused() && ui.focused()->row == 0); ++tabs) {
+        // Tab from the search button, past the verdicts' check box and the first row's name, to
+        // that row's "Remove from A".
+        for (int tabs = 0; tabs < 5 && !(ui.focused() && ui.focused()->row == 0 &&
+                                         ui.focused()->text == "Remove from A");
+             ++tabs) {
             key(SDL_SCANCODE_TAB, 0xff09, "Tab");
         }
         ASSERT_TRUE(ui.focused());
