@@ -221,9 +221,9 @@ TEST_F(GlTextureRegistryTest, PicturesWithLevelsGoUpOverFramesSmallestFirst) {
     int frames = 0;
     for (bool more = true; more && frames < 10; ++frames) {
         for (size_t i = 0; i < pictures.size(); ++i) {
-            const ui::PictureTextures shown =
-                registry.register_picture("p" + std::to_string(i), pictures[i].picture,
-                                          pictures[i].smaller, pictures[i].content);
+            const std::string name = std::string("p").append(std::to_string(i));
+            const ui::PictureTextures shown = registry.register_picture(
+                name, pictures[i].picture, pictures[i].smaller, pictures[i].content);
             ASSERT_EQ(shown.tiles.size(), 1u);
             const ui::PictureTile& tile = shown.tiles[0];
             EXPECT_EQ(tile.width, 1024u);
