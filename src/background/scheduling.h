@@ -1,6 +1,6 @@
 #pragma once
 // How the room's workers are scheduled beside the window's thread. Normal, Ahead and Spare jobs
-// run at a lower priority (nice 10) that still gets a fair share of a busy machine, and read
+// run at a lower priority (nice 3) that still gets a fair share of a busy machine, and read
 // from disk at the lowest best-effort I/O priority, so the user's other disk work goes first;
 // Visible jobs run at the window's own. No job runs under SCHED_IDLE: a thread there can be
 // kept off the processor for seconds while it holds a lock the window's thread then waits for.
@@ -11,7 +11,10 @@
 
 namespace zintara::background {
 
-inline constexpr int kBackgroundNice = 10;
+// Below the user's own programs, yet high enough that two busy ones beside the program leave the
+// verdicts within a few times their quiet pace (at nice 10 they took 9 to 11 times as long as a
+// plain compare at nice 0 under the same load; at nice 3, 3.5 to 4 times).
+inline constexpr int kBackgroundNice = 3;
 // Best-effort class, its lowest level: served after every other reader of its class.
 inline constexpr int kBackgroundIoClass = 2;
 inline constexpr int kBackgroundIoLevel = 7;

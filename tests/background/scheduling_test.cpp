@@ -1,5 +1,5 @@
 // The workers' scheduling as the kernel reports it: Normal, Ahead and Spare jobs below the
-// window's thread (nice 10, lowest best-effort I/O priority, never SCHED_IDLE), Visible jobs at
+// window's thread (nice 3, lowest best-effort I/O priority, never SCHED_IDLE), Visible jobs at
 // its priority, and each job at its own again whatever the one before it did, with or without
 // the privilege to raise a thread's priority.
 
