@@ -400,7 +400,9 @@ void Review::pictures(ui::UiContext& ui, const Sides& sides, ImVec2 size) {
             zoomed_at(view_, std::pow(kWheelStep, io.MouseWheel), io.MousePos, under_size, under);
         mode_ = ZoomMode::Free;
     }
-    if (own_presses_ && ImGui::IsItemActive() &&
+    // Only the pointer's moves after the press pan: a pointer that jumped and went down in one
+    // frame (a click while the window was busy) brings that jump along, which is no drag.
+    if (own_presses_ && ImGui::IsItemActive() && !ImGui::IsItemActivated() &&
         (io.MouseDelta.x != 0.0f || io.MouseDelta.y != 0.0f)) {
         view_ = panned(view_, io.MouseDelta, under_size, under);
         mode_ = ZoomMode::Free;

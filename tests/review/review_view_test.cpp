@@ -253,6 +253,25 @@ TEST_F(ReviewViewTest, ADoubleClickOnANameLeavesTheViewFittedAndOnlyAFreshDragPa
     }
 }
 
+TEST_F(ReviewViewTest, AClickWhosePointerJumpedInTheSameFrameDoesNotPan) {
+    // A click while the window was busy: the pointer's move to the pictures and its press reach
+    // the view in one frame.
+    write_tga(a / "p.tga", 200, 150, plain);
+    write_tga(b / "p.tga", 200, 150, with_square(0, 0, 20));
+    search();
+    open("p.tga");
+    for (int i = 0; i < 30; ++i) ui.frame(app);
+    const auto right = in_view("B's copy");
+    ASSERT_TRUE(right);
+    ui.move_pointer(centre_of(*right));
+    ui.hold_pointer(true);
+    ui.frame(app);
+    ui.frame(app);
+    ui.hold_pointer(false);
+    ui.frame(app);
+    EXPECT_EQ(app.review.locked_view(), LockedView{});
+}
+
 TEST_F(ReviewViewTest, TheWheelZoomsBothHalvesAndADragPansThem) {
     write_tga(a / "p.tga", 200, 150, plain);
     write_tga(b / "p.tga", 200, 150, with_square(0, 0, 20));

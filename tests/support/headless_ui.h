@@ -71,6 +71,8 @@ class HeadlessUi {
     // well inside the toolkit's double-click time.
     bool double_click(shell::App& app, std::string_view text, size_t occurrence = 0);
     void move_pointer(ImVec2 position) { pointer_ = position; }
+    // Holds the primary button down, or lets it go, from the next frame on.
+    void hold_pointer(bool down) { pointer_down_ = down; }
     void scroll(float wheel_lines) { wheel_ = wheel_lines; }
     void scroll_sideways(float wheel_lines) { wheel_sideways_ = wheel_lines; }
     // Presses the primary button at `from`, moves to `to` and releases there: four frames.
